@@ -1,0 +1,12 @@
+#include "frames/art.hpp"
+#include "frames/frames.hpp"
+
+namespace frames {
+
+FLIPBOOK_EMBEDDED_ART(bnr)
+
+FrameList BNRframes() { return bnrStoredFrames(); }
+
+FrameType BNR() { return DefaultFrameType(BNRframes()); }
+
+}  // namespace frames

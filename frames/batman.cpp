@@ -1,0 +1,12 @@
+#include "frames/art.hpp"
+#include "frames/frames.hpp"
+
+namespace frames {
+
+FLIPBOOK_EMBEDDED_ART(batman)
+
+FrameList BatmanFrames() { return batmanStoredFrames(); }
+
+FrameType Batman() { return DefaultFrameType(BatmanFrames()); }
+
+}  // namespace frames

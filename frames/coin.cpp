@@ -1,0 +1,12 @@
+#include "frames/art.hpp"
+#include "frames/frames.hpp"
+
+namespace frames {
+
+FLIPBOOK_EMBEDDED_ART(coin)
+
+FrameList coinFrames() { return coinStoredFrames(); }
+
+FrameType Coin() { return DefaultFrameType(coinFrames()); }
+
+}  // namespace frames

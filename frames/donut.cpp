@@ -1,0 +1,12 @@
+#include "frames/art.hpp"
+#include "frames/frames.hpp"
+
+namespace frames {
+
+FLIPBOOK_EMBEDDED_ART(donut)
+
+FrameList DonutFrames() { return donutStoredFrames(); }
+
+FrameType Donut() { return DefaultFrameType(DonutFrames()); }
+
+}  // namespace frames

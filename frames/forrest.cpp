@@ -1,0 +1,12 @@
+#include "frames/art.hpp"
+#include "frames/frames.hpp"
+
+namespace frames {
+
+FLIPBOOK_EMBEDDED_ART(forrest)
+
+FrameList forrestFrames() { return forrestStoredFrames(); }
+
+FrameType Forrest() { return DefaultFrameType(forrestFrames()); }
+
+}  // namespace frames

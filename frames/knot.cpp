@@ -1,0 +1,12 @@
+#include "frames/art.hpp"
+#include "frames/frames.hpp"
+
+namespace frames {
+
+FLIPBOOK_EMBEDDED_ART(knot)
+
+FrameList KnotFrames() { return knotStoredFrames(); }
+
+FrameType TorusKnot() { return DefaultFrameType(KnotFrames()); }
+
+}  // namespace frames

@@ -1,0 +1,12 @@
+#include "frames/art.hpp"
+#include "frames/frames.hpp"
+
+namespace frames {
+
+FLIPBOOK_EMBEDDED_ART(nyan)
+
+FrameList nyanFrames() { return nyanStoredFrames(); }
+
+FrameType Nyan() { return DefaultFrameType(nyanFrames()); }
+
+}  // namespace frames

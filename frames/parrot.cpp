@@ -1,0 +1,12 @@
+#include "frames/art.hpp"
+#include "frames/frames.hpp"
+
+namespace frames {
+
+FLIPBOOK_EMBEDDED_ART(parrot)
+
+FrameList parrotFrames() { return parrotStoredFrames(); }
+
+FrameType Parrot() { return DefaultFrameType(parrotFrames()); }
+
+}  // namespace frames

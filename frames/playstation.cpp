@@ -1,0 +1,12 @@
+#include "frames/art.hpp"
+#include "frames/frames.hpp"
+
+namespace frames {
+
+FLIPBOOK_EMBEDDED_ART(playstation)
+
+FrameList playStationFrames() { return playstationStoredFrames(); }
+
+FrameType PlayStation() { return DefaultFrameType(playStationFrames()); }
+
+}  // namespace frames

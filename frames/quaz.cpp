@@ -1,0 +1,12 @@
+#include "frames/art.hpp"
+#include "frames/frames.hpp"
+
+namespace frames {
+
+FLIPBOOK_EMBEDDED_ART(quaz)
+
+FrameList quazFrame() { return quazStoredFrames(); }
+
+FrameType QUAZ() { return DefaultFrameType(quazFrame()); }
+
+}  // namespace frames

@@ -1,0 +1,12 @@
+#include "frames/art.hpp"
+#include "frames/frames.hpp"
+
+namespace frames {
+
+FLIPBOOK_EMBEDDED_ART(spidyswing)
+
+FrameList spidyframes() { return spidyswingStoredFrames(); }
+
+FrameType Spidy() { return DefaultFrameType(spidyframes()); }
+
+}  // namespace frames

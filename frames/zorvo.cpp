@@ -1,0 +1,12 @@
+#include "frames/art.hpp"
+#include "frames/frames.hpp"
+
+namespace frames {
+
+FLIPBOOK_EMBEDDED_ART(zorvo)
+
+FrameList zorvoFrames() { return zorvoStoredFrames(); }
+
+FrameType Zorvo() { return DefaultFrameType(zorvoFrames()); }
+
+}  // namespace frames
