@@ -15,9 +15,9 @@ namespace {
 std::string_view formatLocalTime(std::time_t now, std::array<char, 32>& out) {
   std::tm local{};
   localtime_r(&now, &local);
-  auto end = fmt::format_to(out.data(), "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", local.tm_year + 1900,
-                            local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                            local.tm_sec);
+  auto end =
+      fmt::format_to(out.data(), "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", local.tm_year + 1900,
+                     local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   const long offsetMinutes = local.tm_gmtoff / 60;
   if (offsetMinutes == 0) {
     *end++ = 'Z';

@@ -1,6 +1,258 @@
-// The colour recording's exact structure.
+// The colour recording's exact structure, and the logo bouncing in it.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "frames/frames.hpp"
 
-TEST(Dvd, HasFrames) { EXPECT_FALSE(frames::dvdFrames().empty()); }
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int width = 100;
+constexpr int height = 28;
+constexpr std::size_t pictureCount = 182;
+constexpr std::size_t frameCount = 34;
+constexpr std::size_t rowsPerFrame = 150;
+constexpr std::string_view fullBlock = "\xe2\x96\x88";
+constexpr std::string_view cursorUp = "\x1b[A";
+constexpr std::string_view reset = "\x1b[0m";
+
+using Colour = std::array<int, 3>;
+using Picture = std::vector<std::vector<Colour>>;
+
+bool take(std::string_view& text, std::string_view prefix) {
+  if (!text.starts_with(prefix)) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+// A decimal 0 to 255 without leading zeros, ended by `end`.
+std::optional<int> takeComponent(std::string_view& text, char end) {
+  std::size_t digits = 0;
+  while (digits < text.size() && digits < 4 && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 3 || (digits > 1 && text[0] == '0')) return std::nullopt;
+  if (digits == text.size() || text[digits] != end) return std::nullopt;
+  const int value = std::stoi(std::string(text.substr(0, digits)));
+  if (value > 255) return std::nullopt;
+  text.remove_prefix(digits + 1);
+  return value;
+}
+
+// One cell: its own 24-bit foreground escape, then a full block.
+std::optional<Colour> takeCell(std::string_view& text) {
+  std::string_view rest = text;
+  if (!take(rest, "\x1b[38;2;")) return std::nullopt;
+  Colour colour{};
+  for (std::size_t i = 0; i < colour.size(); ++i) {
+    const auto component = takeComponent(rest, i + 1 < colour.size() ? ';' : 'm');
+    if (!component) return std::nullopt;
+    colour[i] = *component;
+  }
+  if (!take(rest, fullBlock)) return std::nullopt;
+  text = rest;
+  return colour;
+}
+
+std::vector<std::string_view> linesOf(std::string_view frame) {
+  std::vector<std::string_view> lines;
+  for (std::size_t at = frame.find('\n'); at != std::string_view::npos; at = frame.find('\n')) {
+    lines.push_back(frame.substr(0, at));
+    frame.remove_prefix(at + 1);
+  }
+  lines.push_back(frame);
+  return lines;
+}
+
+// The recording as the stream plays it: every frame followed by an LF.
+std::string recording() {
+  std::string text;
+  for (std::string_view frame : frames::dvdFrames()) {
+    text += frame;
+    text += '\n';
+  }
+  return text;
+}
+
+// Reads the whole recording, or fails naming the first place that breaks the format.
+std::vector<Picture> decodeRecording() {
+  std::string whole = recording();
+  std::string_view text = whole;
+  std::vector<Picture> pictures;
+  for (std::size_t index = 0; index < pictureCount; ++index) {
+    if (index > 0) {
+      for (int up = 0; up < height; ++up) {
+        if (!take(text, cursorUp)) {
+          ADD_FAILURE() << "picture " << index << " lacks cursor-up " << up;
+          return {};
+        }
+      }
+    }
+    Picture picture(height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const auto cell = takeCell(text);
+        if (!cell) {
+          ADD_FAILURE() << "picture " << index << " row " << y << " cell " << x
+                        << " is not a colour cell: " << testing::PrintToString(text.substr(0, 24));
+          return {};
+        }
+        picture[y].push_back(*cell);
+      }
+      if (!take(text, "\n")) {
+        ADD_FAILURE() << "picture " << index << " row " << y << " does not end after " << width
+                      << " cells";
+        return {};
+      }
+    }
+    pictures.push_back(std::move(picture));
+  }
+  if (text != std::string(reset) + "\n") {
+    ADD_FAILURE() << "after the last picture: " << testing::PrintToString(text.substr(0, 24));
+    return {};
+  }
+  return pictures;
+}
+
+TEST(Dvd, CellsAreReadOnlyInTheirExactForm) {
+  const std::vector<std::pair<std::string, std::optional<Colour>>> cases = {
+      {"\x1b[38;2;0;0;0m\xe2\x96\x88", Colour{0, 0, 0}},
+      {"\x1b[38;2;255;10;7m\xe2\x96\x88", Colour{255, 10, 7}},
+      {"\x1b[38;2;01;0;0m\xe2\x96\x88", std::nullopt},
+      {"\x1b[38;2;256;0;0m\xe2\x96\x88", std::nullopt},
+      {"\x1b[38;2;0;;0m\xe2\x96\x88", std::nullopt},
+      {"\x1b[38;2;0;0m\xe2\x96\x88", std::nullopt},
+      {"\x1b[38;2;0;0;0;0m\xe2\x96\x88", std::nullopt},
+      {"\x1b[38;5;0;0;0m\xe2\x96\x88", std::nullopt},
+      {"\x1b[38;2;0;0;0m#", std::nullopt},
+      {"\xe2\x96\x88", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    std::string_view view = text;
+    EXPECT_EQ(takeCell(view), expected) << testing::PrintToString(text);
+  }
+}
+
+TEST(Dvd, FramesAreTheRecordingCutEveryHundredAndFiftyRows) {
+  const frames::FrameList frameList = frames::dvdFrames();
+  ASSERT_EQ(frameList.size(), frameCount);
+  for (std::size_t index = 0; index < frameList.size(); ++index) {
+    SCOPED_TRACE("frame " + std::to_string(index));
+    const std::string_view frame = frameList[index];
+    const auto lines = linesOf(frame);
+    if (index + 1 < frameList.size()) {
+      EXPECT_EQ(lines.size(), rowsPerFrame);
+      EXPECT_FALSE(lines.back().empty()) << "a frame ends without its last row's LF";
+    } else {
+      EXPECT_EQ(lines.size(), pictureCount * height - (frameCount - 1) * rowsPerFrame + 1);
+      EXPECT_EQ(lines.back(), reset);
+    }
+    // A dark background keeps its cells at sixteen bytes; anything brighter overflows this.
+    EXPECT_GE(frame.size(), 236'000u);
+    EXPECT_LE(frame.size(), 245'000u);
+    EXPECT_EQ(frame.find('\f'), std::string_view::npos);
+  }
+}
+
+TEST(Dvd, RecordingIsPicturesOfColourCellsThatOverdrawTheLast) {
+  EXPECT_EQ(decodeRecording().size(), pictureCount);
+}
+
+struct Box {
+  int left = width, top = height, right = -1, bottom = -1;
+  bool operator==(const Box&) const = default;
+};
+
+TEST(Dvd, LogoBouncesOffEveryEdgeAndChangesColourAtEachBounce) {
+  const std::vector<Picture> pictures = decodeRecording();
+  ASSERT_EQ(pictures.size(), pictureCount);
+
+  std::map<Colour, int> counts;
+  for (const auto& row : pictures[0])
+    for (const Colour& cell : row) ++counts[cell];
+  const Colour background =
+      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+      })->first;
+  for (int component : background) EXPECT_LE(component, 9) << "the background must stay dark";
+
+  std::vector<Box> boxes;
+  std::vector<Colour> colours;
+  std::set<std::pair<int, int>> firstShape;
+  for (std::size_t index = 0; index < pictures.size(); ++index) {
+    SCOPED_TRACE("picture " + std::to_string(index));
+    Box box;
+    std::set<Colour> logoColours;
+    std::vector<std::pair<int, int>> cells;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (pictures[index][y][x] == background) continue;
+        logoColours.insert(pictures[index][y][x]);
+        cells.emplace_back(x, y);
+        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+               std::max(box.bottom, y)};
+      }
+    }
+    ASSERT_EQ(logoColours.size(), 1u) << "the logo is drawn in one colour";
+    const Colour colour = *logoColours.begin();
+    EXPECT_GE(*std::max_element(colour.begin(), colour.end()), 160) << "the logo must be bright";
+    std::set<std::pair<int, int>> shape;
+    for (auto [x, y] : cells) shape.emplace(x - box.left, y - box.top);
+    if (index == 0) {
+      firstShape = shape;
+      EXPECT_GE(box.right - box.left + 1, 16) << "too small to read";
+    } else {
+      EXPECT_EQ(shape, firstShape) << "the logo keeps its shape";
+    }
+    boxes.push_back(box);
+    colours.push_back(colour);
+  }
+
+  const auto touchesSide = [](const Box& box) { return box.left == 0 || box.right == width - 1; };
+  const auto touchesTopOrBottom = [](const Box& box) {
+    return box.top == 0 || box.bottom == height - 1;
+  };
+  const int speedX = std::abs(boxes[1].left - boxes[0].left);
+  const int speedY = std::abs(boxes[1].top - boxes[0].top);
+  EXPECT_GT(speedX, 0);
+  EXPECT_GT(speedY, 0);
+  std::set<std::string> edgesMet;
+  for (std::size_t index = 1; index < boxes.size(); ++index) {
+    SCOPED_TRACE("picture " + std::to_string(index));
+    const Box& box = boxes[index];
+    const int stepX = box.left - boxes[index - 1].left;
+    const int stepY = box.top - boxes[index - 1].top;
+    EXPECT_EQ(std::abs(stepX), speedX) << "constant speed";
+    EXPECT_EQ(std::abs(stepY), speedY) << "constant speed";
+    const bool bounced = touchesSide(box) || touchesTopOrBottom(box);
+    EXPECT_EQ(colours[index] != colours[index - 1], bounced) << "new colour exactly at a bounce";
+    if (index + 1 < boxes.size()) {
+      const int nextX = boxes[index + 1].left - box.left;
+      const int nextY = boxes[index + 1].top - box.top;
+      EXPECT_EQ(nextX == -stepX, touchesSide(box)) << "reflects only at the left and right";
+      EXPECT_EQ(nextY == -stepY, touchesTopOrBottom(box)) << "reflects only at top and bottom";
+    }
+    if (box.left == 0) edgesMet.insert("left");
+    if (box.right == width - 1) edgesMet.insert("right");
+    if (box.top == 0) edgesMet.insert("top");
+    if (box.bottom == height - 1) edgesMet.insert("bottom");
+  }
+  EXPECT_EQ(edgesMet, (std::set<std::string>{"left", "right", "top", "bottom"}));
+}
+
+TEST(Dvd, PlaysAtTenPicturesASecond) {
+  const auto found = frames::FrameMap().find("dvd");
+  ASSERT_NE(found, frames::FrameMap().end());
+  EXPECT_EQ(found->second.GetSleep(), 100ms);
+}
+
+}  // namespace

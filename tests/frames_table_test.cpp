@@ -35,17 +35,42 @@ const std::vector<StoredSet> storedSets = {
     {{"forrest"}, frames::forrestFrames, 12, {29, 29}, {32, 40}, Characters::printableAscii, 70ms},
     {{"coin"}, frames::coinFrames, 7, {32, 32}, {49, 50}, Characters::printableAscii, 70ms},
     {{"donut"}, frames::DonutFrames, 12, {21, 23}, {52, 63}, Characters::asciiAndTwoShades, 70ms},
-    {{"knot", "torus-knot"}, frames::KnotFrames, 40, {32, 33}, {35, 61},
-     Characters::printableAscii, 70ms},
-    {{"batman"}, frames::BatmanFrames, 34, {38, 38}, {113, 113}, Characters::printableAscii, 70ms},
-    {{"bnr", "batman-running"}, frames::BNRframes, 10, {174, 174}, {400, 400},
-     Characters::printableAscii, 70ms},
-    {{"spidyswing"}, frames::spidyframes, 8, {184, 184}, {500, 500}, Characters::printableAscii,
+    {{"knot", "torus-knot"},
+     frames::KnotFrames,
+     40,
+     {32, 33},
+     {35, 61},
+     Characters::printableAscii,
      70ms},
-    {{"zorvo", "can-you-hear-me"}, frames::zorvoFrames, 27, {36, 36}, {70, 70},
-     Characters::printableAscii, 70ms},
-    {{"playstation"}, frames::playStationFrames, 2, {51, 51}, {100, 100},
-     Characters::printableAscii, 70ms},
+    {{"batman"}, frames::BatmanFrames, 34, {38, 38}, {113, 113}, Characters::printableAscii, 70ms},
+    {{"bnr", "batman-running"},
+     frames::BNRframes,
+     10,
+     {174, 174},
+     {400, 400},
+     Characters::printableAscii,
+     70ms},
+    {{"spidyswing"},
+     frames::spidyframes,
+     8,
+     {184, 184},
+     {500, 500},
+     Characters::printableAscii,
+     70ms},
+    {{"zorvo", "can-you-hear-me"},
+     frames::zorvoFrames,
+     27,
+     {36, 36},
+     {70, 70},
+     Characters::printableAscii,
+     70ms},
+    {{"playstation"},
+     frames::playStationFrames,
+     2,
+     {51, 51},
+     {100, 100},
+     Characters::printableAscii,
+     70ms},
     {{"quaz"}, frames::quazFrame, 14, {32, 33}, {98, 99}, Characters::blocks, 70ms},
     {{"dvd"}, frames::dvdFrames, 34, {147, 150}, {100, 100}, Characters::colourCells, 100ms},
 };
@@ -105,8 +130,8 @@ std::u32string trimmedTrailingBlanks(const std::vector<char32_t>& line) {
 
 std::size_t columnsOf(std::string_view line) {
   const std::u32string text = trimmedTrailingBlanks(decodeUtf8(withoutEscapes(line)));
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(),
-                                                [](char32_t c) { return c != '\t'; }));
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char32_t c) { return c != '\t'; }));
 }
 
 bool isAllowed(char32_t c, Characters characters) {
@@ -128,9 +153,8 @@ bool isAllowed(char32_t c, Characters characters) {
 char32_t firstForbidden(std::string_view line, Characters characters) {
   const std::vector<char32_t> text = decodeUtf8(withoutEscapes(line));
   const std::size_t contentEnd = trimmedTrailingBlanks(text).size();
-  const auto firstNonBlank = std::find_if(text.begin(), text.end(), [](char32_t c) {
-    return !isBlank(c);
-  }) - text.begin();
+  const auto firstNonBlank =
+      std::find_if(text.begin(), text.end(), [](char32_t c) { return !isBlank(c); }) - text.begin();
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool tabAllowed = i < static_cast<std::size_t>(firstNonBlank) || i >= contentEnd;
     if (text[i] == '\t' ? !tabAllowed : !isAllowed(text[i], characters)) return text[i];

@@ -1,0 +1,266 @@
+#include "platform/http_server.hpp"
+
+#include <fmt/format.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/buffer_body.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using asio::ip::tcp;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto useTuple = asio::as_tuple(asio::use_awaitable);
+using Parser = http::request_parser<http::buffer_body>;
+
+// Bytes read only to be thrown away land here; nobody looks at them.
+thread_local std::array<char, 16384> sink;
+
+// The layer's own diagnostics: one line, one write.
+void diagnostic(std::string_view line) {
+  const std::string text = fmt::format("http: {}\n", line);
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text.data(), text.size());
+}
+
+void raiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+// Failures that pass: the process or the system is short of something for a moment.
+bool isTemporary(const boost::system::error_code& error) {
+  static constexpr int temporary[] = {
+      EMFILE,   ENFILE,      ENOBUFS,   ENOMEM, ECONNABORTED, EPROTO,     EPERM,      EINTR, EAGAIN,
+      ENETDOWN, ENOPROTOOPT, EHOSTDOWN, ENONET, EHOSTUNREACH, EOPNOTSUPP, ENETUNREACH};
+  if (error.category() != boost::system::system_category()) return false;
+  for (const int code : temporary) {
+    if (error.value() == code) return true;
+  }
+  return false;
+}
+
+std::string openListener(tcp::acceptor& acceptor, unsigned short port) {
+  boost::system::error_code error;
+  const char* step = "socket";
+  tcp::endpoint endpoint(tcp::v6(), port);
+  if (acceptor.open(endpoint.protocol(), error); error) {
+    endpoint = tcp::endpoint(tcp::v4(), port);  // a host without IPv6
+    acceptor.open(endpoint.protocol(), error);
+  } else {
+    acceptor.set_option(asio::ip::v6_only(false), error);
+  }
+  if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+  if (!error && (step = "bind", acceptor.bind(endpoint, error), !error)) {
+    step = "listen";
+    acceptor.listen(asio::socket_base::max_listen_connections, error);
+  }
+  if (!error) return {};
+  return fmt::format("listen tcp :{}: {}: {}", port, step, error.message());
+}
+
+std::string_view cannedReply(http::status status) {
+  switch (status) {
+    case http::status::request_header_fields_too_large:
+      return "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain; "
+             "charset=utf-8\r\nConnection: close\r\nContent-Length: 35\r\n\r\n"
+             "431 Request Header Fields Too Large";
+    case http::status::http_version_not_supported:
+      return "HTTP/1.1 505 HTTP Version Not Supported\r\nContent-Type: text/plain; "
+             "charset=utf-8\r\nConnection: close\r\nContent-Length: 30\r\n\r\n"
+             "505 HTTP Version Not Supported";
+    default:
+      return "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
+             "Connection: close\r\nContent-Length: 15\r\n\r\n400 Bad Request";
+  }
+}
+
+// Half-closes, then reads what the client still sends for a moment before closing, so that
+// unread input does not turn the close into a reset that destroys the reply in flight.
+asio::awaitable<void> closeGracefully(std::shared_ptr<Connection> connection) {
+  boost::system::error_code ignored;
+  if (connection->watching || connection->clientGone) {
+    connection->socket.close(ignored);
+    co_return;
+  }
+  connection->socket.shutdown(tcp::socket::shutdown_send, ignored);
+  asio::steady_timer deadline(connection->socket.get_executor(), 1s);
+  deadline.async_wait([connection](boost::system::error_code error) {
+    if (!error) connection->socket.cancel();
+  });
+  for (std::size_t drained = 0; drained < (1u << 20);) {
+    auto [error, size] = co_await connection->socket.async_read_some(asio::buffer(sink), useTuple);
+    if (error) break;
+    drained += size;
+  }
+  deadline.cancel();
+  connection->socket.close(ignored);
+}
+
+asio::awaitable<void> reply(Connection& connection, http::status status) {
+  co_await asio::async_write(connection.socket, asio::buffer(cannedReply(status)), useTuple);
+}
+
+// The answer to a head that could not be read, if the client is still there to get one.
+std::optional<http::status> answerToUnreadable(const boost::system::error_code& error) {
+  if (error.category() != http::make_error_code(http::error::end_of_stream).category()) {
+    return std::nullopt;  // the connection failed: nobody to answer
+  }
+  if (error == http::error::end_of_stream || error == http::error::partial_message) {
+    return std::nullopt;
+  }
+  if (error == http::error::header_limit) return http::status::request_header_fields_too_large;
+  return http::status::bad_request;
+}
+
+std::optional<http::status> answerToUnservable(const Request::Head& head) {
+  if (head.version() / 10 != 1) return http::status::http_version_not_supported;
+  if (head.version() >= 11 && head.find(http::field::host) == head.end()) {
+    return http::status::bad_request;
+  }
+  return std::nullopt;
+}
+
+// Reads and drops the rest of a request body; false when it is too large or unreadable.
+asio::awaitable<bool> discardBody(Connection& connection, beast::flat_buffer& buffer,
+                                  Parser& parser) {
+  std::size_t dropped = 0;
+  while (!parser.is_done()) {
+    auto& body = parser.get().body();
+    body.data = sink.data();
+    body.size = sink.size();
+    auto [error, size] =
+        co_await http::async_read_some(connection.socket, buffer, parser, useTuple);
+    if (error && error != http::error::need_buffer) co_return false;
+    dropped += sink.size() - body.size;
+    if (dropped > HttpServer::maxDiscardedBody) co_return false;
+  }
+  co_return true;
+}
+
+bool isOptionsAsterisk(const Request& request) {
+  return request.method() == "OPTIONS" && request.target() == "*";
+}
+
+// One connection from accept to close: read a request, answer it, and again while the
+// connection stays usable.
+asio::awaitable<void> serveConnection(std::shared_ptr<Connection> connection,
+                                      const HttpServer::Handler& handler) {
+  beast::flat_buffer buffer;
+  for (;;) {
+    Parser parser;
+    parser.header_limit(HttpServer::maxHeadBytes);
+    parser.body_limit(boost::none);
+    auto [error, size] =
+        co_await http::async_read_header(connection->socket, buffer, parser, useTuple);
+    std::optional<http::status> refusal =
+        error ? answerToUnreadable(error) : answerToUnservable(parser.get().base());
+    std::optional<Request> request;
+    if (!error && !refusal &&
+        !(request = Request::from(parser.get().base(), parser.keep_alive()))) {
+      refusal = http::status::bad_request;
+    }
+    if (error || refusal) {
+      if (refusal) co_await reply(*connection, *refusal);
+      break;
+    }
+    if (buffer.capacity() > 65536) buffer.shrink_to_fit();
+    Response response(connection, *request);
+    if (isOptionsAsterisk(*request)) {
+      response.status(200);
+    } else {
+      co_await handler(response, *request);
+    }
+    co_await response.finish();
+    if (!response.keepsConnection() || !co_await discardBody(*connection, buffer, parser)) break;
+  }
+  co_await closeGracefully(connection);
+}
+
+asio::awaitable<void> acceptConnections(tcp::acceptor& acceptor,
+                                        std::vector<std::unique_ptr<asio::io_context>>& loops,
+                                        const HttpServer::Handler& handler, std::string& failure) {
+  constexpr auto firstWait = 5ms;
+  constexpr auto longestWait = 1000ms;
+  auto wait = std::chrono::milliseconds(0);
+  asio::steady_timer timer(acceptor.get_executor());
+  for (std::size_t next = 0;; next = (next + 1) % loops.size()) {
+    auto [error, socket] = co_await acceptor.async_accept(*loops[next], useTuple);
+    if (error && !isTemporary(error)) {
+      failure = fmt::format("accept tcp: {}", error.message());
+      for (auto& loop : loops) loop->stop();
+      co_return;
+    }
+    if (error) {
+      wait = wait == 0ms ? firstWait : std::min(wait * 2, std::chrono::milliseconds(longestWait));
+      diagnostic(fmt::format("Accept error: {}; retrying in {}ms", error.message(), wait.count()));
+      timer.expires_after(wait);
+      co_await timer.async_wait(useTuple);
+      continue;
+    }
+    wait = 0ms;
+    boost::system::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto connection = std::make_shared<Connection>(std::move(socket));
+    asio::co_spawn(*loops[next], serveConnection(std::move(connection), handler),
+                   [](std::exception_ptr problem) {
+                     if (!problem) return;
+                     try {
+                       std::rethrow_exception(problem);
+                     } catch (const std::exception& exception) {
+                       diagnostic(fmt::format("connection failed: {}", exception.what()));
+                     }
+                   });
+  }
+}
+
+}  // namespace
+
+std::string HttpServer::listenAndServe(unsigned short port) {
+  raiseOpenFileLimit();
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  for (unsigned i = 0; i < threads; ++i) loops.push_back(std::make_unique<asio::io_context>(1));
+
+  tcp::acceptor acceptor(*loops[0]);
+  if (std::string failure = openListener(acceptor, port); !failure.empty()) return failure;
+
+  std::string failure;
+  asio::co_spawn(*loops[0], acceptConnections(acceptor, loops, handler_, failure), asio::detached);
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
+  std::vector<std::jthread> workers;
+  for (unsigned i = 1; i < threads; ++i) {
+    keepRunning.push_back(asio::make_work_guard(*loops[i]));
+    workers.emplace_back([&loop = *loops[i]] { loop.run(); });
+  }
+  loops[0]->run();
+  for (auto& loop : loops) loop->stop();
+  return failure.empty() ? "server stopped" : failure;
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <functional>
+#include <string>
+
+#include "platform/request.hpp"
+#include "platform/response.hpp"
+
+namespace platform {
+
+/// Serves HTTP/1.0 and HTTP/1.1 on every IPv4 and IPv6 address, one task per connection, with
+/// no time limits, on one event loop per core.
+class HttpServer {
+ public:
+  using Handler = std::function<boost::asio::awaitable<void>(Response&, Request&)>;
+
+  /// The longest request head (request line and headers) accepted; longer ones get 431.
+  static constexpr std::size_t maxHeadBytes = (1u << 20) + 4096;
+  /// A request body up to this size is read and dropped, keeping the connection in step;
+  /// past it the connection is closed after the reply.
+  static constexpr std::size_t maxDiscardedBody = 256 * 1024;
+
+  explicit HttpServer(Handler handler) : handler_(std::move(handler)) {}
+
+  /// Listens on `port` and serves until serving fails; returns the failure's text.
+  std::string listenAndServe(unsigned short port);
+
+ private:
+  Handler handler_;
+};
+
+}  // namespace platform

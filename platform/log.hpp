@@ -1,0 +1,46 @@
+#pragma once
+
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+
+// A levelled log on standard error. Every entry is one write: a severity letter, MMDD,
+// hh:mm:ss.uuuuuu local time, the process id, file:line, "] " and the message.
+namespace platform::log {
+
+enum class Severity { info, warning, error, fatal };
+
+/// The base name of a source path, as entries show it.
+constexpr std::string_view baseName(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+/// Writes one entry; a fatal entry then ends the process with status 255.
+void write(Severity severity, std::string_view file, int line, std::string_view message);
+
+/// Formats the entry header for a moment given as microseconds since the epoch.
+std::string header(Severity severity, long long microsecondsSinceEpoch, std::string_view file,
+                   int line);
+
+/// Appends a stack trace to the entry of the statement at file:line (a base name).
+void setBacktraceAt(std::string_view file, int line);
+
+/// Control characters written as escapes, so outside text cannot break an entry in two.
+std::string escapeControls(std::string_view text);
+
+template <typename... Args>
+void format(Severity severity, std::string_view file, int line, fmt::format_string<Args...> text,
+            Args&&... args) {
+  fmt::memory_buffer message;
+  fmt::format_to(std::back_inserter(message), text, std::forward<Args>(args)...);
+  write(severity, file, line, {message.data(), message.size()});
+}
+
+}  // namespace platform::log
+
+/// LOG(info, "Frame source {}", name): one entry at the given severity.
+#define LOG(severity, ...)                                     \
+  ::platform::log::format(::platform::log::Severity::severity, \
+                          ::platform::log::baseName(__FILE__), __LINE__, __VA_ARGS__)
