@@ -169,8 +169,8 @@ bool isOptionsAsterisk(const Request& request) {
 
 // One connection from accept to close: read a request, answer it, and again while the
 // connection stays usable.
-asio::awaitable<void> serveConnection(std::shared_ptr<Connection> connection,
-                                      const HttpServer::Handler& handler) {
+asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
+                                    const HttpServer::Handler& handler) {
   beast::flat_buffer buffer;
   for (;;) {
     Parser parser;
@@ -226,8 +226,7 @@ asio::awaitable<void> acceptConnections(tcp::acceptor& acceptor,
     wait = 0ms;
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    auto connection = std::make_shared<Connection>(std::move(socket));
-    asio::co_spawn(*loops[next], serveConnection(std::move(connection), handler),
+    asio::co_spawn(*loops[next], serveConnection(std::move(socket), handler),
                    [](std::exception_ptr problem) {
                      if (!problem) return;
                      try {
@@ -240,6 +239,10 @@ asio::awaitable<void> acceptConnections(tcp::acceptor& acceptor,
 }
 
 }  // namespace
+
+asio::awaitable<void> serveConnection(tcp::socket socket, const HttpServer::Handler& handler) {
+  co_await serveRequests(std::make_shared<Connection>(std::move(socket)), handler);
+}
 
 std::string HttpServer::listenAndServe(unsigned short port) {
   raiseOpenFileLimit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <functional>
 #include <string>
 
@@ -29,5 +30,9 @@ class HttpServer {
  private:
   Handler handler_;
 };
+
+/// Serves one accepted connection until it closes: the task the server runs per connection.
+boost::asio::awaitable<void> serveConnection(boost::asio::ip::tcp::socket socket,
+                                             const HttpServer::Handler& handler);
 
 }  // namespace platform

@@ -1,3 +1,11 @@
 #include <gtest/gtest.h>
 
-TEST(Service, Placeholder) { SUCCEED(); }
+#include "tests/support/service.hpp"
+
+TEST(Service, ServesTheList) {
+  service::Process flipbook;
+  ASSERT_TRUE(flipbook.waitUntilServing());
+  service::Client client;
+  client.send(service::get("/list"));
+  EXPECT_NE(client.readUntil("]}").find("\"clock\""), std::string::npos);
+}
