@@ -154,7 +154,7 @@ TEST(Dvd, FramesAreTheRecordingCutEveryHundredAndFiftyRows) {
       EXPECT_FALSE(lines.back().empty()) << "a frame ends without its last row's LF";
     } else {
       EXPECT_EQ(lines.size(), pictureCount * height - (frameCount - 1) * rowsPerFrame + 1);
-      EXPECT_EQ(lines.back(), reset);
+      EXPECT_TRUE(lines.back() == reset) << "the last line holds only the reset";
     }
     // A dark background keeps its cells at sixteen bytes; anything brighter overflows this.
     EXPECT_GE(frame.size(), 236'000u);
@@ -167,86 +167,144 @@ TEST(Dvd, RecordingIsPicturesOfColourCellsThatOverdrawTheLast) {
   EXPECT_EQ(decodeRecording().size(), pictureCount);
 }
 
-struct Box {
-  int left = width, top = height, right = -1, bottom = -1;
-  bool operator==(const Box&) const = default;
+struct Logo {
+  int left, top;  // of its bounding box
+  Colour colour;
 };
 
-TEST(Dvd, LogoBouncesOffEveryEdgeAndChangesColourAtEachBounce) {
-  const std::vector<Picture> pictures = decodeRecording();
-  ASSERT_EQ(pictures.size(), pictureCount);
+struct Track {
+  Colour background{};
+  int width = 0, height = 0;
+  std::vector<Logo> logos;
+};
 
+// The logo is every cell that differs from the background, the colour most cells have.
+Track findLogo(const std::vector<Picture>& pictures) {
+  Track track;
   std::map<Colour, int> counts;
-  for (const auto& row : pictures[0])
+  for (const auto& row : pictures.at(0))
     for (const Colour& cell : row) ++counts[cell];
-  const Colour background =
-      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-        return a.second < b.second;
-      })->first;
-  for (int component : background) EXPECT_LE(component, 9) << "the background must stay dark";
-
-  std::vector<Box> boxes;
-  std::vector<Colour> colours;
+  track.background = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                       return a.second < b.second;
+                     })->first;
   std::set<std::pair<int, int>> firstShape;
   for (std::size_t index = 0; index < pictures.size(); ++index) {
     SCOPED_TRACE("picture " + std::to_string(index));
-    Box box;
-    std::set<Colour> logoColours;
+    int left = width, top = height, right = -1, bottom = -1;
+    std::set<Colour> colours;
     std::vector<std::pair<int, int>> cells;
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        if (pictures[index][y][x] == background) continue;
-        logoColours.insert(pictures[index][y][x]);
+        if (pictures[index][y][x] == track.background) continue;
+        colours.insert(pictures[index][y][x]);
         cells.emplace_back(x, y);
-        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
-               std::max(box.bottom, y)};
+        left = std::min(left, x), top = std::min(top, y);
+        right = std::max(right, x), bottom = std::max(bottom, y);
       }
     }
-    ASSERT_EQ(logoColours.size(), 1u) << "the logo is drawn in one colour";
-    const Colour colour = *logoColours.begin();
-    EXPECT_GE(*std::max_element(colour.begin(), colour.end()), 160) << "the logo must be bright";
+    EXPECT_EQ(colours.size(), 1u) << "the logo is drawn in one colour";
+    if (colours.empty()) return track;
     std::set<std::pair<int, int>> shape;
-    for (auto [x, y] : cells) shape.emplace(x - box.left, y - box.top);
+    for (auto [x, y] : cells) shape.emplace(x - left, y - top);
     if (index == 0) {
       firstShape = shape;
-      EXPECT_GE(box.right - box.left + 1, 16) << "too small to read";
+      track.width = right - left + 1;
+      track.height = bottom - top + 1;
     } else {
       EXPECT_EQ(shape, firstShape) << "the logo keeps its shape";
     }
-    boxes.push_back(box);
-    colours.push_back(colour);
+    track.logos.push_back({left, top, *colours.begin()});
+  }
+  return track;
+}
+
+// One axis over the whole loop, the seam from the last picture back to the first included.
+// Returns how often the logo turned back.
+int checkAxis(const std::vector<int>& at, int farEdge) {
+  const std::size_t count = at.size();
+  const auto step = [&](std::size_t i) { return at[(i + 1) % count] - at[i]; };
+  int travelled = 0;
+  for (std::size_t i = 0; i < count; ++i) travelled += std::abs(step(i));
+  EXPECT_GT(travelled, 0);
+  // At a constant speed every stretch of the same length covers the same distance, give or
+  // take the rounding of its two ends to whole cells.
+  const double speed = static_cast<double>(travelled) / static_cast<double>(count);
+  for (std::size_t length = 1; length < count; ++length) {
+    for (std::size_t start = 0; start < count; ++start) {
+      int distance = 0;
+      for (std::size_t i = start; i < start + length; ++i) distance += std::abs(step(i % count));
+      const double off = std::abs(distance - speed * static_cast<double>(length));
+      if (off > 1.01) {
+        ADD_FAILURE() << "pictures " << start << " to " << (start + length) % count << " cover "
+                      << distance << " cells, not about " << speed * length;
+        return 0;
+      }
+    }
+  }
+  EXPECT_TRUE(std::find(at.begin(), at.end(), 0) != at.end()) << "never meets the near edge";
+  EXPECT_TRUE(std::find(at.begin(), at.end(), farEdge) != at.end()) << "never meets the far edge";
+
+  int reversals = 0;
+  int heading = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    if (step(i) != 0) heading = step(i) > 0 ? 1 : -1;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (step(i) == 0) continue;
+    const int now = step(i) > 0 ? 1 : -1;
+    if (now != heading) {
+      ++reversals;
+      EXPECT_TRUE(at[i] == 0 || at[i] == farEdge) << "turns back at " << at[i] << ", picture " << i;
+    }
+    heading = now;
+  }
+  return reversals;
+}
+
+TEST(Dvd, LogoIsBrightOnADarkBackground) {
+  const Track track = findLogo(decodeRecording());
+  for (int component : track.background) EXPECT_LE(component, 9);
+  EXPECT_GE(track.width, 16) << "too small to read";
+  EXPECT_GE(track.height, 5) << "too small to read";
+  for (const Logo& logo : track.logos)
+    EXPECT_GE(*std::max_element(logo.colour.begin(), logo.colour.end()), 160);
+}
+
+TEST(Dvd, LogoMovesSteadilyBouncesOffEveryEdgeAndTurnsColourAtEachBounce) {
+  const Track track = findLogo(decodeRecording());
+  ASSERT_EQ(track.logos.size(), pictureCount);
+  std::vector<int> lefts, tops;
+  for (const Logo& logo : track.logos) {
+    lefts.push_back(logo.left);
+    tops.push_back(logo.top);
+  }
+  const int rightmost = width - track.width, lowest = height - track.height;
+  int bounces = 0;
+  {
+    SCOPED_TRACE("across");
+    bounces += checkAxis(lefts, rightmost);
+  }
+  {
+    SCOPED_TRACE("up and down");
+    bounces += checkAxis(tops, lowest);
   }
 
-  const auto touchesSide = [](const Box& box) { return box.left == 0 || box.right == width - 1; };
-  const auto touchesTopOrBottom = [](const Box& box) {
-    return box.top == 0 || box.bottom == height - 1;
+  const auto edgesTouched = [&](const Logo& logo) {
+    return std::array<bool, 4>{logo.left == 0, logo.left == rightmost, logo.top == 0,
+                               logo.top == lowest};
   };
-  const int speedX = std::abs(boxes[1].left - boxes[0].left);
-  const int speedY = std::abs(boxes[1].top - boxes[0].top);
-  EXPECT_GT(speedX, 0);
-  EXPECT_GT(speedY, 0);
-  std::set<std::string> edgesMet;
-  for (std::size_t index = 1; index < boxes.size(); ++index) {
-    SCOPED_TRACE("picture " + std::to_string(index));
-    const Box& box = boxes[index];
-    const int stepX = box.left - boxes[index - 1].left;
-    const int stepY = box.top - boxes[index - 1].top;
-    EXPECT_EQ(std::abs(stepX), speedX) << "constant speed";
-    EXPECT_EQ(std::abs(stepY), speedY) << "constant speed";
-    const bool bounced = touchesSide(box) || touchesTopOrBottom(box);
-    EXPECT_EQ(colours[index] != colours[index - 1], bounced) << "new colour exactly at a bounce";
-    if (index + 1 < boxes.size()) {
-      const int nextX = boxes[index + 1].left - box.left;
-      const int nextY = boxes[index + 1].top - box.top;
-      EXPECT_EQ(nextX == -stepX, touchesSide(box)) << "reflects only at the left and right";
-      EXPECT_EQ(nextY == -stepY, touchesTopOrBottom(box)) << "reflects only at top and bottom";
-    }
-    if (box.left == 0) edgesMet.insert("left");
-    if (box.right == width - 1) edgesMet.insert("right");
-    if (box.top == 0) edgesMet.insert("top");
-    if (box.bottom == height - 1) edgesMet.insert("bottom");
+  int colourChanges = 0;
+  for (std::size_t index = 0; index < pictureCount; ++index) {
+    const Logo& before = track.logos[index];
+    const Logo& after = track.logos[(index + 1) % pictureCount];
+    const auto was = edgesTouched(before), now = edgesTouched(after);
+    bool arrives = false;
+    for (std::size_t edge = 0; edge < now.size(); ++edge) arrives |= now[edge] && !was[edge];
+    const bool changes = after.colour != before.colour;
+    colourChanges += changes;
+    EXPECT_EQ(changes, arrives) << "the colour turns as the logo reaches an edge, picture "
+                                << (index + 1) % pictureCount;
   }
-  EXPECT_EQ(edgesMet, (std::set<std::string>{"left", "right", "top", "bottom"}));
+  EXPECT_EQ(colourChanges, bounces);
 }
 
 TEST(Dvd, PlaysAtTenPicturesASecond) {
