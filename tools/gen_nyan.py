@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Draws frames/art/nyan.txt: the cat and its pastry drawn once, the rainbow waves, the tail,
+the paws and the stars computed per frame. --check compares with the committed file."""
+import sys
+
+ART = "frames/art/nyan.txt"
+FRAMES = 12
+HEIGHT, WIDTH = 39, 74
+
+# Top to bottom; each band is two rows of one character so the bands stay apart without colour.
+BANDS = "#=-+~:"
+BAND_ROWS = 2
+RAINBOW_TOP = 12
+RAINBOW_END = 38  # a column under the pastry
+# Steps of six columns, alternately one row low, moving back a column a frame: twelve frames
+# bring the pattern round once.
+STEP = 6
+
+PASTRY_X, PASTRY_Y = 35, 11
+PASTRY = [
+    " .------------------------. ",
+    "/ .----------------------. \\",
+    "| |  '    *      .    '  | |",
+    "| | .   '    '      *    | |",
+    "| |    *  .    *  '    . | |",
+    "| |  '      '        .   | |",
+    "| | *   .      *   '     | |",
+    "| |    '   *    .     *  | |",
+    "| |  .     '  '    *     | |",
+    "| | '   *       .     '  | |",
+    "| |   .    '  *     .    | |",
+    "| |  *  '        '    *  | |",
+    "\\ '----------------------' /",
+    " '------------------------' ",
+]
+
+HEAD_X, HEAD_Y = 51, 17
+HEAD = [
+    "   /\\             /\\",
+    "  /  \\___________/  \\",
+    " /                   \\",
+    "|     _         _     |",
+    "|    (@)       (@)    |",
+    "| ()      ._.      () |",
+    "|       \\_/ \\_/       |",
+    " \\                   /",
+    "  '-----------------'",
+]
+
+# Paws under the pastry: two hind, two fore, paddling back and forth.
+HIND_PAWS = [(38, 24), (44, 24)]
+FORE_PAWS = [(55, 25), (64, 25)]
+PAW = ["| |", "| |", "'-'"]
+PAW_SWING = [0, -1, -2, -1]
+
+# Each pose ends at the pastry's left edge; its last three rows are the root, always on the same
+# rows. "%" is a blank that hides the rainbow behind the tail.
+TAIL_RIGHT, TAIL_ROOT_Y = PASTRY_X - 1, 18
+TAIL_POSES = [
+    ["  .-------", " (%%%%%%%%", "  '-------"],
+    ["  .--.", " (%%%%'---", "  '.%%%%%%", "    '-----"],
+    ["  .-------", " (%%%%%%%%", "  '-------"],
+    ["    .-----", "  .'%%%%%%", " (%%%%.---", "  '--'"],
+]
+TAIL_ROOT_ROW = [0, 1, 0, 0]
+
+STAR_SHAPES = [
+    [],
+    ["."],
+    ["+"],
+    [" . ", "-+-", " ' "],
+    ["  |  ", "--*--", "  |  "],
+    ["  .  ", ".   .", "  '  "],
+]
+TWINKLE = [0, 1, 2, 3, 4, 5, 4, 3, 2, 1, 0, 0]
+STAR_SPEED = 2
+# (column where the star is born, row, frame offset into its twinkle)
+STARS = [
+    (20, 2, 0), (48, 4, 3), (72, 1, 6), (36, 8, 9), (62, 7, 5), (10, 6, 8),
+    (70, 8, 2), (28, 30, 1), (56, 33, 7), (73, 30, 10), (14, 35, 4), (44, 37, 11),
+    (66, 36, 3), (6, 29, 6),
+]
+
+
+class Canvas:
+    def __init__(self):
+        self.rows = [[" "] * WIDTH for _ in range(HEIGHT)]
+
+    def put(self, x, y, lines, opaque=False):
+        """Draws lines with their top left at (x, y); blanks show what is behind unless opaque.
+        Blanks outside a line's outline always stay see-through."""
+        for dy, line in enumerate(lines):
+            first = len(line) - len(line.lstrip(" "))
+            last = len(line.rstrip(" "))
+            for dx, char in enumerate(line):
+                inside = first <= dx < last
+                if char == " " and not (opaque and inside):
+                    continue
+                char = " " if char == "%" else char
+                cx, cy = x + dx, y + dy
+                if 0 <= cx < WIDTH and 0 <= cy < HEIGHT:
+                    self.rows[cy][cx] = char
+
+    def text(self):
+        return "\n".join("".join(row).rstrip() for row in self.rows)
+
+
+def wave(x, frame):
+    return ((x + frame) // STEP) % 2
+
+
+def draw_stars(canvas, frame):
+    for born, row, offset in STARS:
+        age = (frame + offset) % FRAMES
+        shape = STAR_SHAPES[TWINKLE[age]]
+        if shape:
+            x = born - STAR_SPEED * age - len(shape[0]) // 2
+            canvas.put(x, row - len(shape) // 2, shape)
+
+
+def draw_rainbow(canvas, frame):
+    for x in range(RAINBOW_END):
+        top = RAINBOW_TOP + wave(x, frame)
+        for band, char in enumerate(BANDS):
+            for r in range(BAND_ROWS):
+                canvas.rows[top + band * BAND_ROWS + r][x] = char
+
+
+def draw_cat(canvas, frame):
+    phase = frame % len(TAIL_POSES)
+    tail = TAIL_POSES[phase]
+    width = max(len(line) for line in tail)
+    canvas.put(TAIL_RIGHT - width + 1, TAIL_ROOT_Y - TAIL_ROOT_ROW[phase], tail, opaque=True)
+    swing = PAW_SWING[frame % len(PAW_SWING)]
+    # Hind and fore paws swing in opposite directions.
+    for x, y in HIND_PAWS:
+        canvas.put(x + swing, y, PAW, opaque=True)
+    for x, y in FORE_PAWS:
+        canvas.put(x - 2 - swing, y, PAW, opaque=True)
+    canvas.put(PASTRY_X, PASTRY_Y, PASTRY, opaque=True)
+    canvas.put(HEAD_X, HEAD_Y, HEAD, opaque=True)
+
+
+def frame_text(frame):
+    canvas = Canvas()
+    draw_stars(canvas, frame)
+    draw_rainbow(canvas, frame)
+    draw_cat(canvas, frame)
+    return canvas.text()
+
+
+def art():
+    return "\n\f\n".join(frame_text(f) for f in range(FRAMES)) + "\n"
+
+
+def main():
+    text = art()
+    if "--check" in sys.argv:
+        with open(ART, encoding="utf-8") as file:
+            if file.read() != text:
+                print(f"{ART} differs from what tools/gen_nyan.py draws")
+                sys.exit(1)
+        return
+    with open(ART, "w", encoding="utf-8") as file:
+        file.write(text)
+
+
+if __name__ == "__main__":
+    main()
