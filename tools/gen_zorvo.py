@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""Draws frames/art/zorvo.txt: Zorvo and his microphone drawn once; the tapping hand, the mouth
+and the typed, then blinking, words in the bubble computed per frame. --check compares with the
+committed file."""
+import sys
+
+ART = "frames/art/zorvo.txt"
+FRAMES = 27
+HEIGHT, WIDTH = 36, 70
+
+WORDS = "CAN YOU HEAR ME?"
+BREAK_AFTER = len("CAN YOU")  # the space there starts the second line
+TYPING_STARTS = 3  # frames of empty bubble first, then one letter a frame
+LETTERS = len(WORDS)
+TYPING_ENDS = TYPING_STARTS + LETTERS
+BLINK = 2  # frames on, then frames off, until the loop starts over
+
+GLYPH_ROWS = 5
+GLYPHS = {
+    "A": [" ### ", "#   #", "#####", "#   #", "#   #"],
+    "C": [" ####", "#    ", "#    ", "#    ", " ####"],
+    "E": ["#####", "#    ", "#### ", "#    ", "#####"],
+    "H": ["#   #", "#   #", "#####", "#   #", "#   #"],
+    "M": ["#   #", "## ##", "# # #", "#   #", "#   #"],
+    "N": ["#   #", "##  #", "# # #", "#  ##", "#   #"],
+    "O": [" ### ", "#   #", "#   #", "#   #", " ### "],
+    "R": ["#### ", "#   #", "#### ", "#  # ", "#   #"],
+    "U": ["#   #", "#   #", "#   #", "#   #", " ### "],
+    "Y": ["#   #", " # # ", "  #  ", "  #  ", "  #  "],
+    "?": [" ### ", "#   #", "  ## ", "     ", "  #  "],
+}
+GLYPH_ADVANCE = 7
+SPACE_ADVANCE = 4
+CURSOR = "_____"
+TEXT_X, TEXT_Y = 11, 2
+LINE_ADVANCE = GLYPH_ROWS + 1
+
+BUBBLE = [
+    "  .----------------------------------------------------------.",
+    " /                                                            \\",
+    *["|                                                              |"] * 11,
+    " \\                                                            /",
+    "  '-----------.   .------------------------------------------'",
+    "              |  /",
+    "              |/",
+]
+BUBBLE_X = 6
+
+# Zorvo without his tapping forearm and hand, which are drawn per frame from the elbow.
+ZORVO_X, ZORVO_Y = 6, 17
+ZORVO = [
+    "        o           o",
+    "         \\         /",
+    "       .--\\-------/--.",
+    "     .'               '.",
+    "    /    .--.   .--.    \\",
+    "   |    ( () ) ( () )    |",
+    "   |     '--'   '--'     |",
+    "   |                     |",
+    "    \\                   /",
+    "     '.               .'",
+    "       '-.._______..-'",
+    "           |     |",
+    "       .---'     '---.________",
+    "      /  .         .  ________/",
+    "     /  /|         |",
+    "    (__/ |         |",
+    "         |    _    |",
+    "         |   / \\   |",
+    "       __|__|   |__|__",
+]
+EYES = (8, 4)
+EYES_SHUT_FRAME = 1  # he blinks once while the bubble waits
+EYES_SHUT = ["%%%%%%%%%%%%%", "% ---- % ----", "%%%%%%%%%%%%%"]
+MOUTH = (11, 7)
+MOUTHS = {
+    "smile": ["       ", " '._.' "],
+    "shut": ["       ", " ----- "],
+    "open": ["  .-.  ", "  '-'  "],
+}
+
+# The forearm rises from the elbow one column a row; lifting the hand slides it up the arm.
+ELBOW = (ZORVO_X + 30, ZORVO_Y + 12)
+HAND_AT_TOUCH = 4  # rows of forearm below the hand when the finger meets the microphone
+HAND = ["  __", " /  )___", "/ / ____)"]
+TAP_PERIOD = 9
+HAND_LIFT = [0, 1, 2, 2, 2, 2, 2, 2, 1]
+MIC = [
+    " .--. ",
+    "(####)",
+    "(####)",
+    " '--' ",
+    *["  ||  "] * 4,
+    " _||_ ",
+    "'----'",
+]
+MIC_X = ELBOW[0] + HAND_AT_TOUCH + len(HAND[-1]) - 4
+MIC_Y = ELBOW[1] - HAND_AT_TOUCH + 1
+# Two rings at the tap, then the outer one alone as the sound travels.
+SOUND = [["  )  )", "   )  )", "  )  )"], ["     )", "      )", "     )"]]
+
+
+class Canvas:
+    def __init__(self):
+        self.rows = [[" "] * WIDTH for _ in range(HEIGHT)]
+
+    def put(self, x, y, lines, opaque=False):
+        """Draws lines with their top left at (x, y); blanks inside a line's outline hide what is
+        behind when opaque, and blanks outside it never do. "%" is a blank that always hides."""
+        for dy, line in enumerate(lines):
+            first = len(line) - len(line.lstrip(" "))
+            last = len(line.rstrip(" "))
+            for dx, char in enumerate(line):
+                if char == " " and not (opaque and first <= dx < last):
+                    continue
+                char = " " if char == "%" else char
+                cx, cy = x + dx, y + dy
+                if 0 <= cx < WIDTH and 0 <= cy < HEIGHT:
+                    self.rows[cy][cx] = char
+
+    def text(self):
+        return "\n".join("".join(row).rstrip() for row in self.rows)
+
+
+def typed(frame):
+    """How many letters show, and whether the cursor does."""
+    if frame < TYPING_STARTS:
+        return 0, frame < TYPING_STARTS - 1
+    if frame < TYPING_ENDS:
+        count = frame - TYPING_STARTS + 1
+        return count, count < LETTERS
+    on = (frame - TYPING_ENDS) // BLINK % 2 == 0
+    return (LETTERS if on else 0), False
+
+
+def layout():
+    """Where each letter of the words goes, and where the cursor waits after it."""
+    spots, x, y = [], TEXT_X, TEXT_Y
+    for index, char in enumerate(WORDS):
+        if index == BREAK_AFTER:
+            x, y = TEXT_X, y + LINE_ADVANCE
+        elif char == " ":
+            x += SPACE_ADVANCE
+        else:
+            spots.append((char, x, y))
+            x += GLYPH_ADVANCE
+        yield spots[:], (x, y)
+
+
+def draw_words(canvas, frame):
+    count, cursor = typed(frame)
+    spots, at = ([], (TEXT_X, TEXT_Y)) if count == 0 else list(layout())[count - 1]
+    for char, x, y in spots:
+        canvas.put(x, y, GLYPHS[char])
+    if cursor:
+        canvas.put(at[0], at[1] + GLYPH_ROWS - 1, [CURSOR])
+
+
+def draw_arm(canvas, lift):
+    ex, ey = ELBOW
+    rows = HAND_AT_TOUCH + lift
+    for r in range(rows):
+        canvas.put(ex + r, ey - r, ["/ /"], opaque=True)
+    canvas.put(ex + rows, ey - rows - len(HAND) + 1, HAND, opaque=True)
+
+
+def mouth(frame):
+    count, _ = typed(frame)
+    if TYPING_STARTS <= frame < TYPING_ENDS:
+        return "open" if count % 2 else "shut"
+    return "smile"
+
+
+def frame_text(frame):
+    canvas = Canvas()
+    canvas.put(BUBBLE_X, 0, BUBBLE)
+    draw_words(canvas, frame)
+    canvas.put(ZORVO_X, ZORVO_Y, ZORVO, opaque=True)
+    canvas.put(ZORVO_X + MOUTH[0], ZORVO_Y + MOUTH[1], MOUTHS[mouth(frame)], opaque=True)
+    if frame == EYES_SHUT_FRAME:
+        canvas.put(ZORVO_X + EYES[0], ZORVO_Y + EYES[1], EYES_SHUT, opaque=True)
+    canvas.put(MIC_X, MIC_Y, MIC, opaque=True)
+    tap = frame % TAP_PERIOD
+    draw_arm(canvas, HAND_LIFT[tap])
+    if tap < len(SOUND):
+        canvas.put(MIC_X + 6, MIC_Y + 1, SOUND[tap])
+    return canvas.text()
+
+
+def art():
+    return "\n\f\n".join(frame_text(f) for f in range(FRAMES)) + "\n"
+
+
+def main():
+    text = art()
+    if "--check" in sys.argv:
+        with open(ART, encoding="utf-8") as file:
+            if file.read() != text:
+                print(f"{ART} differs from what tools/gen_zorvo.py draws")
+                sys.exit(1)
+        return
+    with open(ART, "w", encoding="utf-8") as file:
+        file.write(text)
+
+
+if __name__ == "__main__":
+    main()
