@@ -1,0 +1,410 @@
+#!/usr/bin/env python3
+"""Renders the solid-object sets: coin, donut, knot and quaz.
+
+Run from the repository root: writes frames/art/{coin,donut,knot,quaz}.txt, or only the sets
+named as arguments. With --check, renders in memory and exits 1 if a committed file differs.
+
+Surfaces are sampled densely in object space once, then every frame rotates the samples,
+projects them with perspective into a z-buffer of character cells and maps the diffuse light
+of the nearest sample onto a ramp of characters. The letters of quaz are flat shapes, lit by
+a moving band instead.
+"""
+import math
+import sys
+from pathlib import Path
+
+ART_DIR = Path("frames/art")
+ASCII_RAMP = ".,-~:;=!*#$@"
+# Terminal cells are about twice as tall as they are wide.
+CELL_ASPECT = 2.0
+
+
+def normalized(x, y, z):
+    length = math.sqrt(x * x + y * y + z * z)
+    return (x / length, y / length, z / length)
+
+
+def rotation_x(angle):
+    c, s = math.cos(angle), math.sin(angle)
+    return ((1, 0, 0), (0, c, -s), (0, s, c))
+
+
+def rotation_y(angle):
+    c, s = math.cos(angle), math.sin(angle)
+    return ((c, 0, s), (0, 1, 0), (-s, 0, c))
+
+
+def rotation_z(angle):
+    c, s = math.cos(angle), math.sin(angle)
+    return ((c, -s, 0), (s, c, 0), (0, 0, 1))
+
+
+def rotation_about(axis, angle):
+    x, y, z = axis
+    c, s = math.cos(angle), math.sin(angle)
+    t = 1 - c
+    return ((c + x * x * t, x * y * t - z * s, x * z * t + y * s),
+            (y * x * t + z * s, c + y * y * t, y * z * t - x * s),
+            (z * x * t - y * s, z * y * t + x * s, c + z * z * t))
+
+
+def product(a, b):
+    return tuple(tuple(sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)) for i in range(3))
+
+
+class Camera:
+    """Looks along +z from the origin; y points up on screen."""
+
+    def __init__(self, rows, cols, centre_row, centre_col, distance, cols_per_unit):
+        self.rows, self.cols = rows, cols
+        self.centre_row, self.centre_col = centre_row, centre_col
+        self.distance = distance
+        # Scales are taken at the object's centre, so a unit there spans cols_per_unit columns.
+        self.sx = cols_per_unit * distance
+        self.sy = cols_per_unit / CELL_ASPECT * distance
+
+
+def render(samples, rotation, camera, light, shade):
+    """Returns one brightness (0..1) or None per cell, nearest surface winning."""
+    (a, b, c), (d, e, f), (g, h, i) = rotation
+    lx, ly, lz = light
+    rows, cols = camera.rows, camera.cols
+    dist, sx, sy = camera.distance, camera.sx, camera.sy
+    cr, cc = camera.centre_row + 0.5, camera.centre_col + 0.5
+    depth = [0.0] * (rows * cols)
+    light_of = [None] * (rows * cols)
+    floor = math.floor
+    for x, y, z, nx, ny, nz in samples:
+        wz = g * x + h * y + i * z + dist
+        tz = g * nx + h * ny + i * nz
+        ooz = 1.0 / wz
+        wx = a * x + b * y + c * z
+        wy = d * x + e * y + f * z
+        # Facing away from the eye: hidden by the front of a closed surface anyway.
+        if wx * (a * nx + b * ny + c * nz) + wy * (d * nx + e * ny + f * nz) + wz * tz > 0:
+            continue
+        col = floor(cc + sx * wx * ooz)
+        row = floor(cr - sy * wy * ooz)
+        if 0 <= row < rows and 0 <= col < cols:
+            at = row * cols + col
+            if ooz > depth[at]:
+                depth[at] = ooz
+                tx = a * nx + b * ny + c * nz
+                ty = d * nx + e * ny + f * nz
+                light_of[at] = shade(tx * lx + ty * ly + tz * lz)
+    return [light_of[r * cols:(r + 1) * cols] for r in range(rows)]
+
+
+def to_text(grid, ramp):
+    top = len(ramp) - 1
+    lines = []
+    for row in grid:
+        line = "".join(" " if v is None else ramp[min(top, max(0, int(v * len(ramp))))] for v in row)
+        lines.append(line.rstrip())
+    return "\n".join(lines)
+
+
+def diffuse(ambient):
+    return lambda cosine: ambient + (1.0 - ambient) * max(0.0, cosine)
+
+
+# ---------------------------------------------------------------------------------------- coin
+
+COIN_RADIUS = 1.0
+COIN_HALF_THICKNESS = 0.1
+RIM_RAISE = 0.04
+STAR_RAISE = 0.05
+STAR_OUTER, STAR_INNER = 0.69, 0.29
+RIM_INNER, RIM_BEVEL = 0.80, 0.87
+# The flat field is matte, so the polished star stands out.
+FIELD_ALBEDO = 0.7
+
+
+def star_facets():
+    """The ten planar facets of a pyramid over a five-pointed star, one point up."""
+    corners = []
+    for k in range(10):
+        angle = math.pi / 2 + k * math.pi / 5
+        radius = STAR_OUTER if k % 2 == 0 else STAR_INNER
+        corners.append((radius * math.cos(angle), radius * math.sin(angle)))
+    facets = []
+    for k in range(10):
+        (x0, y0), (x1, y1) = corners[k], corners[(k + 1) % 10]
+        # Outward unit normal of the edge line and its distance from the centre.
+        nx, ny = y1 - y0, x0 - x1
+        length = math.hypot(nx, ny)
+        nx, ny = nx / length, ny / length
+        facets.append((nx, ny, nx * x0 + ny * y0))
+    return facets
+
+
+def coin_relief(x, y, facets):
+    """Height of the embossing, the slopes its light is drawn with, and its albedo."""
+    r = math.hypot(x, y)
+    if r >= RIM_BEVEL:
+        return RIM_RAISE, 0.0, 0.0, 1.0
+    if r >= RIM_INNER:
+        # The inner wall of the rim, drawn steep so it reads as a ring.
+        share = (r - RIM_INNER) / (RIM_BEVEL - RIM_INNER)
+        return RIM_RAISE * share, 1.1 * x / r, 1.1 * y / r, 1.0
+    angle = (math.atan2(y, x) - math.pi / 2) % (2 * math.pi)
+    nx, ny, reach = facets[int(angle / (math.pi / 5)) % 10]
+    s = (nx * x + ny * y) / reach
+    if s >= 1.0:
+        return 0.0, 0.0, 0.0, FIELD_ALBEDO
+    slope = 1.2
+    return STAR_RAISE * (1.0 - s), -slope * nx, -slope * ny, 1.0
+
+
+def coin_samples():
+    facets = star_facets()
+    samples = []
+    steps = 130
+    step = COIN_RADIUS / steps
+    # Half a step off the axes, so no sample sits on the spine of a star point.
+    for i in range(-steps, steps):
+        for j in range(-steps, steps):
+            x, y = (i + 0.5) * step, (j + 0.5) * step
+            if math.hypot(x, y) > COIN_RADIUS:
+                continue
+            height, hx, hy, albedo = coin_relief(x, y, facets)
+            z = COIN_HALF_THICKNESS + height
+            # The normal's length carries the albedo into the light.
+            samples.append((x, y, -z) + tuple(albedo * v for v in normalized(-hx, -hy, -1.0)))
+            samples.append((x, y, z) + tuple(albedo * v for v in normalized(-hx, -hy, 1.0)))
+    half_wall = COIN_HALF_THICKNESS + RIM_RAISE
+    around = int(2 * math.pi * COIN_RADIUS / step)
+    across = int(2 * half_wall / step) + 1
+    for k in range(around):
+        angle = 2 * math.pi * k / around
+        cx, cy = math.cos(angle), math.sin(angle)
+        for j in range(across + 1):
+            z = -half_wall + 2 * half_wall * j / across
+            samples.append((COIN_RADIUS * cx, COIN_RADIUS * cy, z, cx, cy, 0.0))
+    return samples
+
+
+def coin_frames():
+    # Star on both faces and symmetric about the vertical axis: half a turn is a full cycle.
+    count = 7
+    camera = Camera(rows=32, cols=52, centre_row=15.5, centre_col=24.5, distance=7.0,
+                    cols_per_unit=24.2)
+    light = normalized(-0.6, 0.7, -0.5)
+    samples = coin_samples()
+    shade = diffuse(0.08)
+    frames = []
+    for k in range(count):
+        rotation = rotation_y(math.pi * k / count)
+        frames.append(to_text(render(samples, rotation, camera, light, shade), ASCII_RAMP))
+    return frames
+
+
+# --------------------------------------------------------------------------------------- donut
+
+DONUT_RAMP = ASCII_RAMP + "\u259a\u2593"
+
+
+def torus_samples(major, minor, around, across):
+    samples = []
+    for i in range(around):
+        theta = 2 * math.pi * i / around
+        ct, st = math.cos(theta), math.sin(theta)
+        for j in range(across):
+            phi = 2 * math.pi * j / across
+            cp, sp = math.cos(phi), math.sin(phi)
+            # Axis of the torus along y.
+            nx, ny, nz = cp * ct, sp, cp * st
+            ring = major + minor * cp
+            samples.append((ring * ct, minor * sp, ring * st, nx, ny, nz))
+    return samples
+
+
+def donut_frames():
+    count = 12
+    camera = Camera(rows=23, cols=64, centre_row=11.0, centre_col=31.5, distance=8.0,
+                    cols_per_unit=6.4)
+    light = normalized(-0.4, 0.7, -0.6)
+    samples = torus_samples(2.0, 1.0, 360, 160)
+    shade = diffuse(0.06)
+    tilt = rotation_x(0.5)
+    frames = []
+    for k in range(count):
+        # Rz(pi) Rx(pi) is a half turn about the torus axis, so both half turns close the loop.
+        angle = math.pi * k / count
+        rotation = product(tilt, product(rotation_z(angle), rotation_x(angle)))
+        frames.append(to_text(render(samples, rotation, camera, light, shade), DONUT_RAMP))
+    return frames
+
+
+# ---------------------------------------------------------------------------------------- knot
+
+
+def trefoil(t):
+    return (math.sin(t) + 2 * math.sin(2 * t), math.cos(t) - 2 * math.cos(2 * t), -math.sin(3 * t))
+
+
+def tube_samples(curve, radius, along, around):
+    samples = []
+    dt = 2 * math.pi / along
+    for i in range(along):
+        t = i * dt
+        p0, p, p1 = curve(t - dt), curve(t), curve(t + dt)
+        tangent = normalized(*(b - a for a, b in zip(p0, p1)))
+        bend = tuple(a - 2 * m + b for a, m, b in zip(p0, p, p1))
+        # Normal: the bend with its component along the tangent removed.
+        along_t = sum(u * v for u, v in zip(bend, tangent))
+        normal = normalized(*(u - along_t * v for u, v in zip(bend, tangent)))
+        tx, ty, tz = tangent
+        nx, ny, nz = normal
+        binormal = (ty * nz - tz * ny, tz * nx - tx * nz, tx * ny - ty * nx)
+        for j in range(around):
+            phi = 2 * math.pi * j / around
+            cp, sp = math.cos(phi), math.sin(phi)
+            d = tuple(cp * u + sp * v for u, v in zip(normal, binormal))
+            samples.append(tuple(q + radius * w for q, w in zip(p, d)) + d)
+    return samples
+
+
+def knot_frames():
+    count = 40
+    camera = Camera(rows=33, cols=62, centre_row=16.0, centre_col=30.0, distance=14.0,
+                    cols_per_unit=7.9)
+    light = normalized(-0.45, 0.6, -0.65)
+    samples = tube_samples(trefoil, 0.5, 1400, 56)
+    shade = diffuse(0.05)
+    # An axis leaning away from the eye: the knot tumbles, but never shows only its edge.
+    lean = math.radians(32)
+    axis = (0.0, math.sin(lean), -math.cos(lean))
+    frames = []
+    for k in range(count):
+        rotation = rotation_about(axis, 2 * math.pi * k / count)
+        frames.append(to_text(render(samples, rotation, camera, light, shade), ASCII_RAMP))
+    return frames
+
+
+# ---------------------------------------------------------------------------------------- quaz
+
+QUAZ_ROWS, QUAZ_COLS = 32, 99
+LETTER_TOP, LETTER_HEIGHT = 2, 28
+LETTER_WIDTH, LETTER_GAP, LETTER_LEFT = 22, 3, 1
+STROKE_X, STROKE_Y = 5.0, 3.0  # one stroke's thickness, in columns and in rows
+BLOCK_RAMP = "\u2591\u2592\u2593\u2588"
+
+
+def segment_distance(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    u = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - (ax + u * dx), py - (ay + u * dy))
+
+
+def letter_covers(letter, x, y):
+    """Whether point (x, y) of a letter box is inked; x and y run 0..1, y downwards."""
+    w = LETTER_WIDTH
+    # Rows are stretched to column units, so every stroke is STROKE_X columns thick.
+    h = LETTER_HEIGHT * STROKE_X / STROKE_Y
+    px, py = x * w, y * h
+    half = STROKE_X / 2
+
+    def near(ax, ay, bx, by):
+        return segment_distance(px, py, ax * w, ay * h, bx * w, by * h) <= half
+
+    if letter == "Q":
+        # A stadium standing on end, and its tail.
+        radius = w / 2 - half
+        reach = max(0.0, abs(py - 0.46 * h) - (0.46 * h - half - radius))
+        ring = abs(math.hypot(px - w / 2, reach) - radius) <= half
+        return ring or near(0.58, 0.72, 0.96, 0.98)
+    if letter == "U":
+        radius = w / 2 - half
+        bottom = h - half - radius
+        if py <= bottom:
+            return abs(abs(px - w / 2) - radius) <= half
+        return abs(math.hypot(px - w / 2, py - bottom) - radius) <= half
+    if letter == "A":
+        return (near(0.5, 0.06, 0.1, 0.95) or near(0.5, 0.06, 0.9, 0.95)
+                or near(0.26, 0.64, 0.74, 0.64) or near(0.45, 0.06, 0.55, 0.06))
+    if letter == "Z":
+        return (near(0.12, 0.05, 0.88, 0.05) or near(0.12, 0.95, 0.88, 0.95)
+                or near(0.86, 0.07, 0.14, 0.93))
+    raise ValueError(letter)
+
+
+def quaz_mask():
+    """Ink per cell, from 4x4 samples in each cell."""
+    mask = [[False] * QUAZ_COLS for _ in range(QUAZ_ROWS)]
+    for index, letter in enumerate("QUAZ"):
+        left = LETTER_LEFT + index * (LETTER_WIDTH + LETTER_GAP)
+        for row in range(LETTER_HEIGHT):
+            for col in range(LETTER_WIDTH):
+                hits = 0
+                for sy in range(4):
+                    for sx in range(4):
+                        x = (col + (sx + 0.5) / 4) / LETTER_WIDTH
+                        y = (row + (sy + 0.5) / 4) / LETTER_HEIGHT
+                        hits += letter_covers(letter, x, y)
+                if hits >= 8:
+                    mask[LETTER_TOP + row][left + col] = True
+    return mask
+
+
+def band_level(ahead):
+    """Light (0..3) at a distance ahead of the band's centre; it fades slowly behind."""
+    if abs(ahead) <= 3:
+        return 3
+    if ahead > 0:
+        return 2 if ahead <= 7 else 1 if ahead <= 11 else 0
+    return 2 if ahead >= -12 else 1 if ahead >= -24 else 0
+
+
+def quaz_frames():
+    count = 14
+    mask = quaz_mask()
+    # Wider than the word, so each sweep ends before the next one enters on the left.
+    period, start = 126, -18
+    slant = 0.35
+    frames = []
+    for k in range(count):
+        centre = start + period * k // count
+        lines = []
+        for row in range(QUAZ_ROWS):
+            line = []
+            for col in range(QUAZ_COLS):
+                if not mask[row][col]:
+                    line.append(" ")
+                    continue
+                ahead = (col + slant * (row - QUAZ_ROWS / 2) - centre + period / 2) % period
+                line.append(BLOCK_RAMP[band_level(ahead - period / 2)])
+            lines.append("".join(line).rstrip())
+        frames.append("\n".join(lines))
+    return frames
+
+
+# ----------------------------------------------------------------------------------------
+
+SETS = {"coin": coin_frames, "donut": donut_frames, "knot": knot_frames, "quaz": quaz_frames}
+
+
+def art_of(frames):
+    return "\n\f\n".join(frames) + "\n"
+
+
+def main(argv):
+    check = "--check" in argv[1:]
+    only = [name for name in argv[1:] if name in SETS]
+    differs = False
+    for name, make in SETS.items():
+        if only and name not in only:
+            continue
+        path = ART_DIR / f"{name}.txt"
+        art = art_of(make()).encode("utf-8")
+        if check:
+            if not path.exists() or path.read_bytes() != art:
+                print(f"{path} differs from what {Path(argv[0]).name} renders")
+                differs = True
+        else:
+            path.write_bytes(art)
+    return 1 if differs else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
