@@ -9,6 +9,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/status.hpp>
 #include <ctime>
+#include <limits>
 
 namespace platform {
 
@@ -42,6 +43,12 @@ std::string httpDate() {
   const std::size_t size =
       std::strftime(text.data(), text.size(), "%a, %d %b %Y %H:%M:%S GMT", &utc);
   return {text.data(), size};
+}
+
+// Offers everything left to each write system call, where Asio would cut at 64 KiB: a frame
+// leaves in one write whenever the socket has room for it.
+std::size_t everythingLeft(const boost::system::error_code& error, std::size_t) {
+  return error ? 0 : std::numeric_limits<std::size_t>::max();
 }
 
 bool statusAllowsBody(int code) { return code >= 200 && code != 204 && code != 304; }
@@ -174,7 +181,7 @@ asio::awaitable<void> Response::send() {
   if (sendsBody && chunked_) buffers[count++] = asio::buffer(crlf);
   if (count > 0 && !broken_) {
     connection_->writing = true;
-    auto [error, size] = co_await asio::async_write(connection_->socket, buffers,
+    auto [error, size] = co_await asio::async_write(connection_->socket, buffers, everythingLeft,
                                                     asio::as_tuple(asio::use_awaitable));
     connection_->writing = false;
     broken_ = static_cast<bool>(error);
