@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Draws frames/art/parrot.txt: a parrot on a perch, dancing. The body, the perch and the head
+poses are drawn by hand; each frame places them, dipping the bird on the beat while the head
+turns from profile to the viewer, over its back and round again. --check compares with the
+committed file."""
+import sys
+
+ART = "frames/art/parrot.txt"
+HEIGHT = 18
+
+# Everything but the head, which dances on top: body, wing, claws on the perch, tail behind it.
+SCENE = [
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "                 |`.        \\",
+    "                 |  `-.      \\",
+    "                /  .   `.     \\",
+    "               /  / \\    \\     \\",
+    "              |  / / \\    |     |",
+    "              | / / / \\   |     |",
+    "              |/ / / / \\   '._.'",
+    " _____________/_/_/_/___\\___//_\\\\_______________",
+    "(____________/ / / /_____\\__\\\\_//______________)",
+    "             \\/ / /",
+    "              \\/_/",
+    "",
+]
+
+HEAD_X, HEAD_Y = 16, 0
+# Facing forward, to the right.
+PROFILE = [
+    "    _.--._",
+    "  .'      `.",
+    " /   .-.    \\__",
+    "|   ( o )  .'  `.",
+    "|    `-'  /  _   \\",
+    " \\       (  / \\   |",
+    "          \\/   \\  |",
+    "               \\ /",
+    "                V",
+]
+# Halfway round to the viewer.
+HALF = [
+    "    _.--._",
+    "  .'      `.",
+    " /  .-.     \\",
+    "|  ( o )  .-.`.",
+    "|   `-'  /   \\ \\",
+    " \\      ( /\\  \\|",
+    "         \\/ \\  |",
+    "             \\ /",
+    "              V",
+]
+# Looking at the viewer.
+FRONT = [
+    "    _.--._",
+    "  .'      `.",
+    " /.-.    .-.\\",
+    "|( o ) _( o )|",
+    "| `-' /  \\-' |",
+    " \\    |  |   /",
+    "  `.  \\  / .'",
+    "       \\/",
+]
+
+MIRROR = str.maketrans("/\\()`'<>", "\\/)('`><")
+
+
+def looking_back(sprite, centre):
+    """The pose mirrored about column `centre`, so the beak points back over the shoulder."""
+    rows = []
+    for line in sprite:
+        cells = {}
+        for x, ch in enumerate(line):
+            if ch != " ":
+                cells[2 * centre - x] = ch.translate(MIRROR)
+        rows.append(cells)
+    return rows
+
+
+def cells_of(sprite):
+    return [{x: ch for x, ch in enumerate(line) if ch != " "} for line in sprite]
+
+
+def stamp(grid, cells, x0, y0):
+    """Draws a part over what is behind it; inside its outline nothing behind shows."""
+    for dy, row in enumerate(cells):
+        if not row:
+            continue
+        y = y0 + dy
+        if not 0 <= y < HEIGHT:
+            continue
+        lo, hi = min(row), max(row)
+        for x in range(lo, hi + 1):
+            grid[y][x0 + x] = row.get(x, " ")
+
+
+HEAD_CENTRE = 6  # the head's middle column, the axis it turns about
+POSES = {
+    "profile": cells_of(PROFILE),
+    "half": cells_of(HALF),
+    "front": cells_of(FRONT),
+    "half back": looking_back(HALF, HEAD_CENTRE),
+    "back": looking_back(PROFILE, HEAD_CENTRE),
+}
+# (head pose, how far the head leans forward, how low the bird dips) for each frame
+DANCE = [
+    ("profile", 1, 0), ("half", 1, 1), ("front", 0, 1), ("half back", -1, 0), ("back", -1, 0),
+    ("back", -1, 0), ("half back", -1, 0), ("front", 0, 1), ("half", 1, 1), ("profile", 1, 0),
+]
+WIDTH = 48
+
+
+def frame(pose, lean, dip):
+    grid = [[" "] * (WIDTH + 8) for _ in range(HEIGHT)]
+    for y, line in enumerate(SCENE):
+        for x, ch in enumerate(line):
+            grid[y][x] = ch
+    stamp(grid, POSES[pose], HEAD_X + lean, HEAD_Y + dip)
+    return "\n".join("".join(row).rstrip() for row in grid)
+
+
+def art():
+    return "\n\f\n".join(frame(*step) for step in DANCE) + "\n"
+
+
+def main():
+    text = art()
+    if "--check" in sys.argv:
+        with open(ART, encoding="utf-8") as file:
+            if file.read() != text:
+                print(f"{ART} differs from what tools/gen_parrot.py draws")
+                sys.exit(1)
+        return
+    with open(ART, "w", encoding="utf-8") as file:
+        file.write(text)
+
+
+if __name__ == "__main__":
+    main()
