@@ -1,0 +1,254 @@
+// A whole connection through the real request handling, fed with the input as one client's
+// bytes over loopback TCP: no crash, no hang, at most one answer per request, and a connection
+// that the server refused is closed.
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "fuzz/property.hpp"
+#include "platform/http_server.hpp"
+#include "platform/router.hpp"
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using asio::ip::tcp;
+using platform::Request;
+using platform::Response;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Handlers shaped like the service's: a fixed reply, a short stream, a JSON 404 fallback.
+void listHandler(Response& w, const Request&) {
+  w.setHeader("Content-Type", "application/json");
+  w.status(200);
+  w.write(R"({"frames":["s"]})");
+}
+
+void notFoundHandler(Response& w, const Request&) {
+  w.setHeader("Content-Type", "application/json");
+  w.status(404);
+  w.write(R"({"error":"Frames not found."})");
+}
+
+asio::awaitable<void> streamHandler(Response& w, const Request& r) {
+  if (r.var("frameSource") != "s") {
+    notFoundHandler(w, r);
+    co_return;
+  }
+  if (r.header("User-Agent").find("curl") == std::string_view::npos) {
+    w.setHeader("Content-Type", "application/json");
+    w.status(417);
+    w.write(R"({"error":"curl it"})");
+    co_return;
+  }
+  w.setHeader("Transfer-Encoding", "chunked");
+  w.status(200);
+  for (int frame = 0; frame < 3 && !w.clientGone(); ++frame) {
+    w.writeBorrowed({"\x1b[2J\x1b[H", "frame", "\n"});
+    co_await w.flush();
+  }
+}
+
+const platform::HttpServer::Handler& handler() {
+  static const platform::Router router = [] {
+    platform::Router routes;
+    routes.handle("/list", {"GET"}, listHandler);
+    routes.handle("/{frameSource}", {"GET"}, streamHandler);
+    routes.setFallback(notFoundHandler);
+    return routes;
+  }();
+  static const platform::HttpServer::Handler handle = [](Response& w, Request& r) {
+    return router(w, r);
+  };
+  return handle;
+}
+
+asio::io_context& loop() {
+  static asio::io_context context(1);
+  return context;
+}
+
+tcp::acceptor& listener() {
+  static tcp::acceptor acceptor(loop(), {asio::ip::address_v4::loopback(), 0});
+  return acceptor;
+}
+
+// The methods of the requests whose heads the input completes, in order: the most requests a
+// server can have seen in it.
+std::vector<std::string> requestsIn(std::string_view input) {
+  std::vector<std::string> methods;
+  while (!input.empty()) {
+    http::request_parser<http::string_body> parser;
+    parser.header_limit(platform::HttpServer::maxHeadBytes);
+    parser.body_limit(boost::none);
+    parser.eager(true);
+    boost::system::error_code error;
+    std::size_t used = 0;
+    while (!error && !parser.is_done() && used < input.size()) {
+      const std::size_t step = parser.put(asio::buffer(input.substr(used)), error);
+      if (step == 0 && !error) break;
+      used += step;
+    }
+    if (parser.is_header_done()) methods.emplace_back(parser.get().method_string());
+    if (error || !parser.is_done()) break;
+    input.remove_prefix(used);
+  }
+  return methods;
+}
+
+struct Answer {
+  int status = 0;
+  bool closes = false;
+};
+
+bool isRefusal(int status) { return status == 400 || status == 431 || status == 505; }
+
+bool isTokenChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) ||
+         std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+// Reads one chunked body at the front of `bytes`; false when it is malformed or cut short.
+bool skipChunked(std::string_view& bytes) {
+  for (;;) {
+    const auto lineEnd = bytes.find("\r\n");
+    if (lineEnd == std::string_view::npos || lineEnd == 0) return false;
+    std::size_t size = 0;
+    for (const char c : bytes.substr(0, lineEnd)) {
+      if (!std::isxdigit(static_cast<unsigned char>(c)) || size > (1u << 24)) return false;
+      size = size * 16 + static_cast<std::size_t>(std::stoi(std::string(1, c), nullptr, 16));
+    }
+    bytes.remove_prefix(lineEnd + 2);
+    if (bytes.size() < size + 2 || bytes.substr(size, 2) != "\r\n") return false;
+    bytes.remove_prefix(size + 2);
+    if (size == 0) return true;
+  }
+}
+
+// Splits what the client received into answers, each a well-formed response whose head holds
+// only proper header lines. The answer to a HEAD request carries no body.
+std::vector<Answer> answersIn(std::string_view bytes, const std::vector<std::string>& methods) {
+  std::vector<Answer> answers;
+  while (!bytes.empty()) {
+    const auto headEnd = bytes.find("\r\n\r\n");
+    require(headEnd != std::string_view::npos, "an answer has a whole head");
+    std::string_view head = bytes.substr(0, headEnd + 2);
+    bytes.remove_prefix(headEnd + 4);
+    require(head.starts_with("HTTP/1.1 ") && head.size() > 13 && head[12] == ' ',
+            "an answer begins with a status line");
+    Answer answer;
+    answer.status = std::stoi(std::string(head.substr(9, 3)));
+    head.remove_prefix(head.find("\r\n") + 2);
+    std::optional<std::size_t> length;
+    bool chunked = false;
+    while (!head.empty()) {
+      const auto lineEnd = head.find("\r\n");
+      const std::string_view line = head.substr(0, lineEnd);
+      head.remove_prefix(lineEnd + 2);
+      const auto colon = line.find(": ");
+      require(colon != std::string_view::npos && colon > 0, "a header line is a name and value");
+      for (const char c : line.substr(0, colon))
+        require(isTokenChar(c), "a header name is a token");
+      for (const char c : line) require(c != '\r' && c != '\n', "a header line is one line");
+      const std::string_view name = line.substr(0, colon);
+      const std::string_view value = line.substr(colon + 2);
+      if (name == "Content-Length") length = std::stoul(std::string(value));
+      if (name == "Transfer-Encoding") chunked = value == "chunked";
+      if (name == "Connection") answer.closes = value == "close";
+    }
+    const std::size_t index = answers.size();
+    const bool toHead =
+        index < methods.size() && methods[index] == "HEAD" && !isRefusal(answer.status);
+    if (toHead || answer.status == 204 || answer.status == 304 || answer.status < 200) {
+      // no body
+    } else if (chunked) {
+      require(skipChunked(bytes), "a chunked body is well formed");
+    } else if (length) {
+      require(bytes.size() >= *length, "a body is as long as its head says");
+      bytes.remove_prefix(*length);
+    } else {
+      require(answer.closes, "a body without a length ends the connection");
+      bytes = {};
+    }
+    answers.push_back(answer);
+  }
+  return answers;
+}
+
+asio::awaitable<void> readAll(tcp::socket& client, std::string& received, bool& ended) {
+  std::array<char, 16384> chunk;
+  for (;;) {
+    auto [error, size] =
+        co_await client.async_read_some(asio::buffer(chunk), asio::as_tuple(asio::use_awaitable));
+    received.append(chunk.data(), size);
+    if (error) break;
+  }
+  ended = true;
+}
+
+// Runs the loop until nothing is left to do at once.
+void settle(asio::io_context& context) {
+  context.restart();
+  for (int quiet = 0; quiet < 3;) quiet = context.poll() == 0 ? quiet + 1 : 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+  const std::string_view input = bytesOf(data, size);
+  asio::io_context& context = loop();
+  tcp::socket client(context);
+  client.connect(listener().local_endpoint());
+  tcp::socket server = listener().accept();
+
+  bool served = false;
+  asio::co_spawn(context, platform::serveConnection(std::move(server), handler()),
+                 [&served](std::exception_ptr problem) {
+                   require(!problem, "serving a connection throws nothing");
+                   served = true;
+                 });
+  std::string received;
+  bool ended = false;
+  asio::co_spawn(context, readAll(client, received, ended), asio::detached);
+  asio::async_write(client, asio::buffer(input), [](auto, auto) {});
+  settle(context);
+
+  const std::vector<std::string> methods = requestsIn(input);
+  if (!ended) {
+    // Still open: whatever was refused would have closed it.
+    for (const Answer& answer : answersIn(received, methods)) {
+      require(!isRefusal(answer.status), "a refused connection is closed");
+    }
+  }
+
+  boost::system::error_code ignored;
+  client.shutdown(tcp::socket::shutdown_send, ignored);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  context.restart();
+  while (!(served && ended) && std::chrono::steady_clock::now() < deadline) {
+    context.run_one_for(100ms);
+  }
+  require(served && ended, "a connection ends soon after its client has sent all");
+  client.close(ignored);
+  settle(context);
+
+  const std::vector<Answer> answers = answersIn(received, methods);
+  require(answers.size() <= methods.size() + 1, "at most one answer per request");
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    const bool last = i + 1 == answers.size();
+    require(last || !answers[i].closes, "nothing follows an answer that closes");
+    require(last || !isRefusal(answers[i].status), "nothing follows a refusal");
+    if (i == methods.size()) require(isRefusal(answers[i].status), "an extra answer is a refusal");
+  }
+  return 0;
+}
