@@ -44,6 +44,22 @@ class Capsule:
                 + segment(around_a[-1], around_b[0]))
 
 
+class Stroke:
+    """A line with no inside: an arm, thin enough to draw with one character."""
+
+    def __init__(self, z, points):
+        self.z, self.points, self.hidden_in = z, points, ()
+
+    def inside(self, x, y, margin=0.0):
+        return False
+
+    def outline(self):
+        pts = [self.points[0]]
+        for p, q in zip(self.points, self.points[1:]):
+            pts += segment(p, q) + [q]
+        return pts
+
+
 class Ellipse:
     def __init__(self, z, c, rx, ry, hidden_in=()):
         self.z, self.c, self.rx, self.ry = z, c, rx, ry
@@ -94,7 +110,9 @@ STANCE_FROM = 4.5  # the foot strikes this far ahead of the hip
 # How far the toes point down from level, per frame: heel strike, flat, flat, toe-off, swing.
 FOOT_PITCH = [-12, 0, 0, 28, 55, 62, 52, 32, 15, 5, -5, -12]
 HEEL, TOE, SOLE = (-1.2, 1.0), (3.8, 1.2), 0.9  # foot shape around the ankle, unpitched
-HIP_HEIGHT = [25.8, 25.2, 25.2, 25.8, 26.6, 26.4]  # above the ground, per step
+# Above the ground, per step: low while a foot is down, a row higher in flight. Whole rows keep
+# the head and body drawn alike in every frame.
+HIP_HEIGHT = [25.0, 25.0, 25.0, 25.0, 27.0, 27.0]
 LEAN = 13.0
 
 
@@ -124,12 +142,11 @@ def leg(hip, j, z):
 
 
 def arm(shoulder, j, z):
-    swing = math.cos(2 * math.pi * (j - 3.5) / FRAMES)
+    swing = math.cos(2 * math.pi * (j - 5) / FRAMES)
     upper = 42 * swing + 4
     elbow = toward(shoulder, upper, 8.5)
     hand = toward(elbow, upper + 100 - 10 * swing, 7.0)
-    return [Capsule(z, shoulder, elbow, 1.6, 1.25, hidden_in=[Ellipse(9, shoulder, 2.0, 2.0)]),
-            Capsule(z, elbow, hand, 1.25, 1.15)]
+    return [Stroke(z, [shoulder, elbow, hand])]
 
 
 def runner(k):
@@ -137,11 +154,9 @@ def runner(k):
     shoulder = toward(hip, 180 - LEAN, 13.0)
     neck = toward(shoulder, 170, 4.0)
     torso = [Capsule(2, hip, shoulder, 3.3, 4.2), Capsule(2, shoulder, neck, 1.6)]
-    head = toward(shoulder, 170, 7.6)
     parts = leg(hip, (k + 6) % FRAMES, 0) + arm(shoulder, (k + 6) % FRAMES, -1) + torso
-    parts += [Ellipse(3, head, 4.0, 4.3)]
     parts += leg(hip, k, 4) + arm(shoulder, k, 6)
-    return parts
+    return parts, neck
 
 
 def visible_runs(shapes):
@@ -227,8 +242,31 @@ def trace(runs):
 GROUND_MARKS = "  .      ,    '     .        -   .  "
 
 
+# Drawn rather than traced: a face reads better than a traced oval. Placed by its chin.
+HEAD = [
+    "   ____",
+    " .'    `.",
+    "/        \\",
+    "| (    o  )",
+    "|  `      >",
+    " \\      _/",
+]
+CHIN_X = 7  # the column of the head above the neck
+
+
+def draw_head(grid, neck):
+    x0 = math.floor(neck[0]) - CHIN_X
+    y0 = math.floor(neck[1] / ROW) - len(HEAD) + 1
+    for dy, line in enumerate(HEAD):
+        lo, hi = len(line) - len(line.lstrip()), len(line)
+        for x in range(lo, hi):
+            grid[y0 + dy][x0 + x] = line[x]
+
+
 def frame(k):
-    grid = trace(visible_runs(runner(k)))
+    shapes, neck = runner(k)
+    grid = trace(visible_runs(shapes))
+    draw_head(grid, neck)
     grid[GROUND_ROW] = [ch if ch != " " else "_" for ch in grid[GROUND_ROW]]
     shift = (SPEED * k) % len(GROUND_MARKS)
     marks = (GROUND_MARKS * 3)[shift:shift + WIDTH]
