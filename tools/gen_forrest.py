@@ -183,6 +183,8 @@ def glyph(cols_per_row, fy, rising, bulge=0):
         return "/" if rising else "\\"
     if cols_per_row > 4:
         return "_" if fy > 0.55 else "-"
+    if cols_per_row < 2.6:
+        return "_" if fy > 0.5 else "/" if rising else "\\"
     if fy > 0.55:
         return "."
     if fy > 0.3:
