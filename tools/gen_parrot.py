@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws frames/art/parrot.txt: a parrot on a perch, dancing. The body, the perch and the head
-poses are drawn by hand; each frame places them, dipping the bird on the beat while the head
-turns from profile to the viewer, over its back and round again. --check compares with the
+poses are drawn by hand; each frame places the head, bobbing it on the beat while it turns from
+profile to the viewer, over the parrot's back and round again. --check compares with the
 committed file."""
 import sys
 
@@ -70,16 +70,10 @@ FRONT = [
 MIRROR = str.maketrans("/\\()`'<>", "\\/)('`><")
 
 
-def looking_back(sprite, centre):
-    """The pose mirrored about column `centre`, so the beak points back over the shoulder."""
-    rows = []
-    for line in sprite:
-        cells = {}
-        for x, ch in enumerate(line):
-            if ch != " ":
-                cells[2 * centre - x] = ch.translate(MIRROR)
-        rows.append(cells)
-    return rows
+def looking_back(sprite):
+    """The pose mirrored about the middle of the head, so the beak points back over the back."""
+    return [{HEAD_WIDTH - 1 - x: ch.translate(MIRROR) for x, ch in row.items()}
+            for row in cells_of(sprite)]
 
 
 def cells_of(sprite):
@@ -99,13 +93,13 @@ def stamp(grid, cells, x0, y0):
             grid[y][x0 + x] = row.get(x, " ")
 
 
-HEAD_CENTRE = 6  # the head's middle column, the axis it turns about
+HEAD_WIDTH = 14  # the round of the head, which stays put while the beak turns
 POSES = {
     "profile": cells_of(PROFILE),
     "half": cells_of(HALF),
     "front": cells_of(FRONT),
-    "half back": looking_back(HALF, HEAD_CENTRE),
-    "back": looking_back(PROFILE, HEAD_CENTRE),
+    "half back": looking_back(HALF),
+    "back": looking_back(PROFILE),
 }
 # (head pose, how far the head leans forward, how low the bird dips) for each frame
 DANCE = [
@@ -116,7 +110,7 @@ WIDTH = 48
 
 
 def frame(pose, lean, dip):
-    grid = [[" "] * (WIDTH + 8) for _ in range(HEIGHT)]
+    grid = [[" "] * WIDTH for _ in range(HEIGHT)]
     for y, line in enumerate(SCENE):
         for x, ch in enumerate(line):
             grid[y][x] = ch
