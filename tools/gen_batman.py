@@ -2,7 +2,8 @@
 """Writes frames/art/batman.txt: a night skyline under a searchlight that sweeps its beam across
 the sky and throws the bat emblem onto the clouds. --check compares with the committed file."""
 import math
-import sys
+
+import artfile
 
 ART = "frames/art/batman.txt"
 W, H = 113, 38
@@ -191,19 +192,11 @@ def frame(offset):
 
 
 def render():
-    return "\n\f\n".join(frame(offset) for offset in sweep_offsets()) + "\n"
+    return artfile.join_frames(frame(offset) for offset in sweep_offsets())
 
 
 def main():
-    art = render()
-    if "--check" in sys.argv:
-        with open(ART, encoding="ascii") as file:
-            if file.read() != art:
-                print(f"{ART} differs from what {sys.argv[0]} generates")
-                sys.exit(1)
-        return
-    with open(ART, "w", encoding="ascii", newline="") as file:
-        file.write(art)
+    artfile.write_or_check({ART: render()})
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes frames/art/dvd.txt: a disc logo bouncing round a dark screen, recorded as 24-bit colour
 cells and cut into frames of 150 rows. With --check it compares instead of writing."""
-import sys
 from pathlib import Path
+
+import artfile
 
 ART = Path("frames/art/dvd.txt")
 
@@ -103,19 +104,12 @@ def art() -> str:
         for start in range(0, len(recording), ROWS_PER_FRAME)
     ]
     frames[-1] += "\n" + RESET
-    return "\n\f\n".join(frames) + "\n"
+    return artfile.join_frames(frames)
 
 
-def main() -> int:
-    text = art().encode("utf-8")
-    if "--check" in sys.argv[1:]:
-        if not ART.exists() or ART.read_bytes() != text:
-            print(f"{ART} differs from what tools/gen_dvd.py makes")
-            return 1
-        return 0
-    ART.write_bytes(text)
-    return 0
+def main():
+    artfile.write_or_check({ART: art()})
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

@@ -3,7 +3,8 @@
 him. The body is a few capsules posed per frame; their visible outlines are traced into
 characters. --check compares with the committed file."""
 import math
-import sys
+
+import artfile
 
 ART = "frames/art/forrest.txt"
 FRAMES = 12
@@ -277,19 +278,11 @@ def frame(k):
 
 
 def art():
-    return "\n\f\n".join(frame(k) for k in range(FRAMES)) + "\n"
+    return artfile.join_frames(frame(k) for k in range(FRAMES))
 
 
 def main():
-    text = art()
-    if "--check" in sys.argv:
-        with open(ART, encoding="utf-8") as file:
-            if file.read() != text:
-                print(f"{ART} differs from what tools/gen_forrest.py draws")
-                sys.exit(1)
-        return
-    with open(ART, "w", encoding="utf-8") as file:
-        file.write(text)
+    artfile.write_or_check({ART: art()})
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws frames/art/nyan.txt: the cat and its pastry drawn once, the rainbow waves, the tail,
 the paws and the stars computed per frame. --check compares with the committed file."""
-import sys
+
+import artfile
 
 ART = "frames/art/nyan.txt"
 FRAMES = 12
@@ -150,19 +151,11 @@ def frame_text(frame):
 
 
 def art():
-    return "\n\f\n".join(frame_text(f) for f in range(FRAMES)) + "\n"
+    return artfile.join_frames(frame_text(f) for f in range(FRAMES))
 
 
 def main():
-    text = art()
-    if "--check" in sys.argv:
-        with open(ART, encoding="utf-8") as file:
-            if file.read() != text:
-                print(f"{ART} differs from what tools/gen_nyan.py draws")
-                sys.exit(1)
-        return
-    with open(ART, "w", encoding="utf-8") as file:
-        file.write(text)
+    artfile.write_or_check({ART: art()})
 
 
 if __name__ == "__main__":

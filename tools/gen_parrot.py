@@ -3,7 +3,8 @@
 poses are drawn by hand; each frame places the head, bobbing it on the beat while it turns from
 profile to the viewer, over the parrot's back and round again. --check compares with the
 committed file."""
-import sys
+
+import artfile
 
 ART = "frames/art/parrot.txt"
 HEIGHT = 18
@@ -119,19 +120,11 @@ def frame(pose, lean, dip):
 
 
 def art():
-    return "\n\f\n".join(frame(*step) for step in DANCE) + "\n"
+    return artfile.join_frames(frame(*step) for step in DANCE)
 
 
 def main():
-    text = art()
-    if "--check" in sys.argv:
-        with open(ART, encoding="utf-8") as file:
-            if file.read() != text:
-                print(f"{ART} differs from what tools/gen_parrot.py draws")
-                sys.exit(1)
-        return
-    with open(ART, "w", encoding="utf-8") as file:
-        file.write(text)
+    artfile.write_or_check({ART: art()})
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 """Writes frames/art/playstation.txt: a game console with its controller plugged in. The power
 light and the PRESS START prompt are on in the first frame and off in the second.
 --check compares with the committed file."""
-import sys
+
+import artfile
 
 ART = "frames/art/playstation.txt"
 W, H = 100, 51
@@ -153,19 +154,11 @@ def frame(lit):
 
 
 def render():
-    return frame(True) + "\n\f\n" + frame(False) + "\n"
+    return artfile.join_frames([frame(True), frame(False)])
 
 
 def main():
-    art = render()
-    if "--check" in sys.argv:
-        with open(ART, encoding="ascii") as file:
-            if file.read() != art:
-                print(f"{ART} differs from what {sys.argv[0]} generates")
-                sys.exit(1)
-        return
-    with open(ART, "w", encoding="ascii", newline="") as file:
-        file.write(art)
+    artfile.write_or_check({ART: render()})
 
 
 if __name__ == "__main__":

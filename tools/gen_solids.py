@@ -10,8 +10,9 @@ of the nearest sample onto a ramp of characters. The letters of quaz are flat sh
 a moving band instead.
 """
 import math
-import sys
 from pathlib import Path
+
+import artfile
 
 ART_DIR = Path("frames/art")
 ASCII_RAMP = ".,-~:;=!*#$@"
@@ -385,26 +386,12 @@ SETS = {"coin": coin_frames, "donut": donut_frames, "knot": knot_frames, "quaz":
 
 
 def art_of(frames):
-    return "\n\f\n".join(frames) + "\n"
+    return artfile.join_frames(frames)
 
 
-def main(argv):
-    check = "--check" in argv[1:]
-    only = [name for name in argv[1:] if name in SETS]
-    differs = False
-    for name, make in SETS.items():
-        if only and name not in only:
-            continue
-        path = ART_DIR / f"{name}.txt"
-        art = art_of(make()).encode("utf-8")
-        if check:
-            if not path.exists() or path.read_bytes() != art:
-                print(f"{path} differs from what {Path(argv[0]).name} renders")
-                differs = True
-        else:
-            path.write_bytes(art)
-    return 1 if differs else 0
+def main():
+    artfile.write_or_check({ART_DIR / f"{name}.txt": art_of(make()) for name, make in SETS.items()})
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    main()

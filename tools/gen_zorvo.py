@@ -2,7 +2,8 @@
 """Draws frames/art/zorvo.txt: Zorvo and his microphone drawn once; the tapping hand, the mouth
 and the typed, then blinking, words in the bubble computed per frame. --check compares with the
 committed file."""
-import sys
+
+import artfile
 
 ART = "frames/art/zorvo.txt"
 FRAMES = 27
@@ -188,19 +189,11 @@ def frame_text(frame):
 
 
 def art():
-    return "\n\f\n".join(frame_text(f) for f in range(FRAMES)) + "\n"
+    return artfile.join_frames(frame_text(f) for f in range(FRAMES))
 
 
 def main():
-    text = art()
-    if "--check" in sys.argv:
-        with open(ART, encoding="utf-8") as file:
-            if file.read() != text:
-                print(f"{ART} differs from what tools/gen_zorvo.py draws")
-                sys.exit(1)
-        return
-    with open(ART, "w", encoding="utf-8") as file:
-        file.write(text)
+    artfile.write_or_check({ART: art()})
 
 
 if __name__ == "__main__":
