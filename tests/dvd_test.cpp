@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frames/frames.hpp"
+#include "tests/support/lines.hpp"
 
 namespace {
 
@@ -63,15 +64,7 @@ std::optional<Colour> takeCell(std::string_view& text) {
   return colour;
 }
 
-std::vector<std::string_view> linesOf(std::string_view frame) {
-  std::vector<std::string_view> lines;
-  for (std::size_t at = frame.find('\n'); at != std::string_view::npos; at = frame.find('\n')) {
-    lines.push_back(frame.substr(0, at));
-    frame.remove_prefix(at + 1);
-  }
-  lines.push_back(frame);
-  return lines;
-}
+using support::linesOf;
 
 // The recording as the stream plays it: every frame followed by an LF.
 std::string recording() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frames/frames.hpp"
+#include "tests/support/lines.hpp"
 
 namespace {
 
@@ -78,15 +79,7 @@ const std::vector<StoredSet> storedSets = {
 // Names the set in failure messages instead of dumping its bytes.
 void PrintTo(const StoredSet& set, std::ostream* out) { *out << set.names.front(); }
 
-std::vector<std::string_view> linesOf(std::string_view frame) {
-  std::vector<std::string_view> lines;
-  for (std::size_t at = frame.find('\n'); at != std::string_view::npos; at = frame.find('\n')) {
-    lines.push_back(frame.substr(0, at));
-    frame.remove_prefix(at + 1);
-  }
-  lines.push_back(frame);
-  return lines;
-}
+using support::linesOf;
 
 // Drops escape sequences (ESC '[' parameters final-byte), the only ones the sets use.
 std::string withoutEscapes(std::string_view line) {
