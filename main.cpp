@@ -1,5 +1,4 @@
 // flipbook: plays text animations to curl, one frame after another, until the client leaves.
-#include <algorithm>
 #include <string>
 #include <vector>
 
