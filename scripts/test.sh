@@ -12,7 +12,7 @@ fuzz_seconds=${FUZZ_SECONDS:-30}
 step() { printf '\n== %s\n' "$*"; }
 
 step "format"
-git ls-files '*.cpp' '*.hpp' | grep -v '^tools/' | tr '\n' '\0' |
+git ls-files '*.cpp' '*.hpp' | tr '\n' '\0' |
   xargs -0 clang-format --dry-run --Werror
 
 step "build and test"
