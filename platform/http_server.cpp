@@ -13,15 +13,13 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/read.hpp>
 #include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include "platform/request_reader.hpp"
 
 namespace platform {
 
@@ -34,7 +32,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto useTuple = asio::as_tuple(asio::use_awaitable);
-using Parser = http::request_parser<http::buffer_body>;
 
 // Bytes read only to be thrown away land here; nobody looks at them.
 thread_local std::array<char, 16384> sink;
@@ -146,23 +143,6 @@ std::optional<http::status> answerToUnservable(const Request::Head& head) {
   return std::nullopt;
 }
 
-// Reads and drops the rest of a request body; false when it is too large or unreadable.
-asio::awaitable<bool> discardBody(Connection& connection, beast::flat_buffer& buffer,
-                                  Parser& parser) {
-  std::size_t dropped = 0;
-  while (!parser.is_done()) {
-    auto& body = parser.get().body();
-    body.data = sink.data();
-    body.size = sink.size();
-    auto [error, size] =
-        co_await http::async_read_some(connection.socket, buffer, parser, useTuple);
-    if (error && error != http::error::need_buffer) co_return false;
-    dropped += sink.size() - body.size;
-    if (dropped > HttpServer::maxDiscardedBody) co_return false;
-  }
-  co_return true;
-}
-
 bool isOptionsAsterisk(const Request& request) {
   return request.method() == "OPTIONS" && request.target() == "*";
 }
@@ -171,25 +151,20 @@ bool isOptionsAsterisk(const Request& request) {
 // connection stays usable.
 asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
                                     const HttpServer::Handler& handler) {
-  beast::flat_buffer buffer;
+  RequestReader reader(connection->socket, HttpServer::maxHeadBytes);
   for (;;) {
-    Parser parser;
-    parser.header_limit(HttpServer::maxHeadBytes);
-    parser.body_limit(boost::none);
-    auto [error, size] =
-        co_await http::async_read_header(connection->socket, buffer, parser, useTuple);
+    const auto error = co_await reader.readHead();
+    const auto& head = reader.parser().get().base();
     std::optional<http::status> refusal =
-        error ? answerToUnreadable(error) : answerToUnservable(parser.get().base());
+        error ? answerToUnreadable(error) : answerToUnservable(head);
     std::optional<Request> request;
-    if (!error && !refusal &&
-        !(request = Request::from(parser.get().base(), parser.keep_alive()))) {
+    if (!error && !refusal && !(request = Request::from(head, reader.parser().keep_alive()))) {
       refusal = http::status::bad_request;
     }
     if (error || refusal) {
       if (refusal) co_await reply(*connection, *refusal);
       break;
     }
-    if (buffer.capacity() > 65536) buffer.shrink_to_fit();
     Response response(connection, *request);
     if (isOptionsAsterisk(*request)) {
       response.status(200);
@@ -197,7 +172,9 @@ asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
       co_await handler(response, *request);
     }
     co_await response.finish();
-    if (!response.keepsConnection() || !co_await discardBody(*connection, buffer, parser)) break;
+    const bool inStep =
+        response.keepsConnection() && co_await reader.discardBody(HttpServer::maxDiscardedBody);
+    if (!inStep) break;
   }
   co_await closeGracefully(connection);
 }
@@ -250,6 +227,8 @@ std::string HttpServer::listenAndServe(unsigned short port) {
   std::vector<std::unique_ptr<asio::io_context>> loops;
   for (unsigned i = 0; i < threads; ++i) loops.push_back(std::make_unique<asio::io_context>(1));
 
+  // Each loop opens its descriptors now: later they could fail for want of descriptors.
+  for (auto& loop : loops) asio::steady_timer(*loop).cancel();
   tcp::acceptor acceptor(*loops[0]);
   if (std::string failure = openListener(acceptor, port); !failure.empty()) return failure;
 

@@ -1,0 +1,79 @@
+#include "platform/request_reader.hpp"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/http/error.hpp>
+#include <stdexcept>
+
+namespace platform {
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using boost::system::error_code;
+
+namespace {
+
+constexpr std::size_t readSize = 65536;
+
+// Body bytes land here only to be dropped; nobody looks at them.
+thread_local std::array<char, 16384> droppedBody;
+
+}  // namespace
+
+// Parses what the buffer holds, reading more until the parser makes progress or fails.
+// Parsing runs here rather than inside Beast's read operation so that a field too long for
+// Beast to keep, which it reports by throwing, is caught in this task.
+asio::awaitable<error_code> RequestReader::parseMore() {
+  for (;;) {
+    if (buffer_.size() > 0) {
+      error_code error;
+      try {
+        const std::size_t used = parser_->put(buffer_.data(), error);
+        buffer_.consume(used);
+        parsedBytes_ += used;
+      } catch (const std::length_error&) {
+        co_return http::error::header_limit;
+      }
+      if (error != http::error::need_more) co_return error;
+    }
+    auto [error, size] = co_await socket_.async_read_some(buffer_.prepare(readSize),
+                                                          asio::as_tuple(asio::use_awaitable));
+    if (error == asio::error::eof) {
+      if (!parser_->got_some()) co_return http::error::end_of_stream;
+      error_code ended;
+      parser_->put_eof(ended);
+      co_return ended ? ended : http::error::partial_message;
+    }
+    if (error) co_return error;
+    buffer_.commit(size);
+  }
+}
+
+asio::awaitable<error_code> RequestReader::readHead() {
+  parser_.emplace();
+  parser_->header_limit(static_cast<std::uint32_t>(maxHeadBytes_));
+  parser_->body_limit(boost::none);
+  parsedBytes_ = 0;
+  while (!parser_->is_header_done()) {
+    if (const error_code error = co_await parseMore()) co_return error;
+  }
+  // The parser limits the lines after the request line; the whole head counts here.
+  if (parsedBytes_ > maxHeadBytes_) co_return http::error::header_limit;
+  if (buffer_.capacity() > readSize && buffer_.size() < readSize) buffer_.shrink_to_fit();
+  co_return error_code();
+}
+
+asio::awaitable<bool> RequestReader::discardBody(std::size_t limit) {
+  std::size_t dropped = 0;
+  while (!parser_->is_done()) {
+    auto& body = parser_->get().body();
+    body.data = droppedBody.data();
+    body.size = droppedBody.size();
+    const error_code error = co_await parseMore();
+    dropped += droppedBody.size() - body.size;
+    if ((error && error != http::error::need_buffer) || dropped > limit) co_return false;
+  }
+  co_return true;
+}
+
+}  // namespace platform
