@@ -94,10 +94,14 @@ std::vector<std::string> requestsIn(std::string_view input) {
     parser.eager(true);
     boost::system::error_code error;
     std::size_t used = 0;
-    while (!error && !parser.is_done() && used < input.size()) {
-      const std::size_t step = parser.put(asio::buffer(input.substr(used)), error);
-      if (step == 0 && !error) break;
-      used += step;
+    try {
+      while (!error && !parser.is_done() && used < input.size()) {
+        const std::size_t step = parser.put(asio::buffer(input.substr(used)), error);
+        if (step == 0 && !error) break;
+        used += step;
+      }
+    } catch (const std::length_error&) {
+      break;  // a header line longer than Beast's fields hold: a head the server must refuse
     }
     if (parser.is_header_done()) methods.emplace_back(parser.get().method_string());
     if (error || !parser.is_done()) break;
@@ -196,6 +200,20 @@ asio::awaitable<void> readAll(tcp::socket& client, std::string& received, bool& 
   ended = true;
 }
 
+bool hasRefusal(std::string_view received) {
+  for (const auto status : {"HTTP/1.1 400 ", "HTTP/1.1 431 ", "HTTP/1.1 505 "}) {
+    if (received.find(status) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+template <typename Done>
+void runUntil(asio::io_context& context, Done done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  context.restart();
+  while (!done() && std::chrono::steady_clock::now() < deadline) context.run_one_for(100ms);
+}
+
 // Runs the loop until nothing is left to do at once.
 void settle(asio::io_context& context) {
   context.restart();
@@ -207,9 +225,19 @@ void settle(asio::io_context& context) {
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   const std::string_view input = bytesOf(data, size);
   asio::io_context& context = loop();
+  // Asynchronously, because libFuzzer's timer signals would interrupt a blocking connect.
   tcp::socket client(context);
-  client.connect(listener().local_endpoint());
-  tcp::socket server = listener().accept();
+  tcp::socket server(context);
+  int opened = 0;
+  const auto count = [&opened](boost::system::error_code error) {
+    require(!error, "a loopback connection opens");
+    ++opened;
+  };
+  listener().async_accept(server, count);
+  client.async_connect(listener().local_endpoint(), count);
+  runUntil(
+      context, [&] { return opened == 2; }, 5s);
+  require(opened == 2, "a loopback connection opens in time");
 
   bool served = false;
   asio::co_spawn(context, platform::serveConnection(std::move(server), handler()),
@@ -223,32 +251,31 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   asio::async_write(client, asio::buffer(input), [](auto, auto) {});
   settle(context);
 
-  const std::vector<std::string> methods = requestsIn(input);
-  if (!ended) {
-    // Still open: whatever was refused would have closed it.
-    for (const Answer& answer : answersIn(received, methods)) {
-      require(!isRefusal(answer.status), "a refused connection is closed");
-    }
+  // A refusal ends the connection: the service closes it without the client's help. The
+  // kernel may still be delivering, so this waits a moment rather than trusting one look.
+  if (!ended && hasRefusal(received)) {
+    runUntil(
+        context, [&] { return ended; }, 2s);
+    require(ended, "a refused connection is closed");
   }
 
   boost::system::error_code ignored;
   client.shutdown(tcp::socket::shutdown_send, ignored);
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  context.restart();
-  while (!(served && ended) && std::chrono::steady_clock::now() < deadline) {
-    context.run_one_for(100ms);
-  }
+  runUntil(
+      context, [&] { return served && ended; }, 5s);
   require(served && ended, "a connection ends soon after its client has sent all");
   client.close(ignored);
   settle(context);
 
+  const std::vector<std::string> methods = requestsIn(input);
   const std::vector<Answer> answers = answersIn(received, methods);
-  require(answers.size() <= methods.size() + 1, "at most one answer per request");
+  const std::size_t requests = methods.size();
+  require(answers.size() <= requests + 1, "at most one answer per request");
   for (std::size_t i = 0; i < answers.size(); ++i) {
     const bool last = i + 1 == answers.size();
     require(last || !answers[i].closes, "nothing follows an answer that closes");
     require(last || !isRefusal(answers[i].status), "nothing follows a refusal");
-    if (i == methods.size()) require(isRefusal(answers[i].status), "an extra answer is a refusal");
+    if (i == requests) require(isRefusal(answers[i].status), "an extra answer is a refusal");
   }
   return 0;
 }

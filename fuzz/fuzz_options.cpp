@@ -19,8 +19,9 @@ constexpr std::string_view failures[] = {
 
 bool isKnownFailure(std::string_view message) {
   for (const auto prefix : failures) {
-    if (message.starts_with(prefix) && message.size() > prefix.size() && !message.ends_with(": ")) {
-      return true;
+    if (message.starts_with(prefix) && message.size() > prefix.size()) {
+      // A refused value is followed by the reason the option gave.
+      return prefix != "invalid value " || !message.ends_with(": ");
     }
   }
   return false;
