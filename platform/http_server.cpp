@@ -87,10 +87,6 @@ std::string_view cannedReply(http::status status) {
       return "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain; "
              "charset=utf-8\r\nConnection: close\r\nContent-Length: 35\r\n\r\n"
              "431 Request Header Fields Too Large";
-    case http::status::http_version_not_supported:
-      return "HTTP/1.1 505 HTTP Version Not Supported\r\nContent-Type: text/plain; "
-             "charset=utf-8\r\nConnection: close\r\nContent-Length: 30\r\n\r\n"
-             "505 HTTP Version Not Supported";
     default:
       return "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
              "Connection: close\r\nContent-Length: 15\r\n\r\n400 Bad Request";
@@ -136,7 +132,6 @@ std::optional<http::status> answerToUnreadable(const boost::system::error_code& 
 }
 
 std::optional<http::status> answerToUnservable(const Request::Head& head) {
-  if (head.version() / 10 != 1) return http::status::http_version_not_supported;
   if (head.version() >= 11 && head.find(http::field::host) == head.end()) {
     return http::status::bad_request;
   }

@@ -2,28 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "platform/utf8.hpp"
+
 namespace platform::json {
 
 namespace {
-
-// Length of the well-formed UTF-8 sequence at `at`, or 0.
-std::size_t sequenceLength(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const auto next = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-  std::size_t length = 0;
-  if (lead >= 0xc2 && lead <= 0xdf) length = 2;
-  if (lead >= 0xe0 && lead <= 0xef) length = 3;
-  if (lead >= 0xf0 && lead <= 0xf4) length = 4;
-  if (length == 0 || at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((next(i) & 0xc0) != 0x80) return 0;
-  }
-  const bool overlong3 = lead == 0xe0 && next(1) < 0xa0;
-  const bool surrogate = lead == 0xed && next(1) >= 0xa0;
-  const bool overlong4 = lead == 0xf0 && next(1) < 0x90;
-  const bool beyondUnicode = lead == 0xf4 && next(1) >= 0x90;
-  return overlong3 || surrogate || overlong4 || beyondUnicode ? 0 : length;
-}
 
 void appendEscaped(std::string& out, unsigned char c) {
   switch (c) {
@@ -74,7 +57,7 @@ std::string quote(std::string_view text) {
       appendEscaped(out, c);
       continue;
     }
-    const std::size_t length = sequenceLength(text, i);
+    const std::size_t length = utf8::sequenceLength(text, i);
     if (length == 0) {
       out += "\\ufffd";
       continue;

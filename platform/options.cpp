@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/utf8.hpp"
+
 namespace platform {
 
 namespace {
@@ -29,18 +31,11 @@ Options::Result failure(std::string message) {
 
 // Length of the UTF-8 sequence at `at` if it is well formed and printable, else 0.
 std::size_t printableSequenceLength(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = lead >= 0xf0 && lead < 0xf5   ? 4
-                             : lead >= 0xe0                ? 3
-                             : lead >= 0xc2 && lead < 0xe0 ? 2
-                                                           : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[at + i]) & 0xc0) != 0x80) return 0;
-  }
+  const std::size_t length = utf8::sequenceLength(text, at);
   // U+0080 to U+009F are controls.
-  if (length == 2 && lead == 0xc2 && static_cast<unsigned char>(text[at + 1]) < 0xa0) return 0;
-  return length;
+  const bool control = length == 2 && static_cast<unsigned char>(text[at]) == 0xc2 &&
+                       static_cast<unsigned char>(text[at + 1]) < 0xa0;
+  return control ? 0 : length;
 }
 
 }  // namespace

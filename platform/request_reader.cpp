@@ -3,6 +3,7 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/http/error.hpp>
+#include <limits>
 #include <stdexcept>
 
 namespace platform {
@@ -52,7 +53,7 @@ asio::awaitable<error_code> RequestReader::parseMore() {
 asio::awaitable<error_code> RequestReader::readHead() {
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(maxHeadBytes_));
-  parser_->body_limit(boost::none);
+  parser_->body_limit(std::numeric_limits<std::uint64_t>::max());  // bodies are dropped
   parsedBytes_ = 0;
   while (!parser_->is_header_done()) {
     if (const error_code error = co_await parseMore()) co_return error;

@@ -27,7 +27,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 300 -E '_regenerates$'
 
 step "ThreadSanitizer"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLIPBOOK_TSAN=ON > /dev/null
+# clang: GCC 12 refuses the atomic fences Asio uses under ThreadSanitizer.
+CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLIPBOOK_TSAN=ON \
+  > /dev/null
 cmake --build build-tsan -j "$jobs" --target flipbook fault_test
 TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
   build-tsan/fault_test --gtest_filter='FaultTest.ManyStreamsAcrossThreads'

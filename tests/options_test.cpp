@@ -107,6 +107,13 @@ const Case cases[] = {
     {{"-v=\x1b\"\n"},
      Outcome::failed,
      "invalid value \"\\x1b\\\"\\n\" for flag -v: not an integer"},
+    // Quoting keeps well-formed UTF-8 and escapes every other byte.
+    {{"-v=caf\xc3\xa9"},
+     Outcome::failed,
+     "invalid value \"caf\xc3\xa9\" for flag -v: not an integer"},
+    {{"-v=\xf5\x80\x80\xed\xa0\x80\xc2\x85"},
+     Outcome::failed,
+     "invalid value \"\\xf5\\x80\\x80\\xed\\xa0\\x80\\xc2\\x85\" for flag -v: not an integer"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLine, testing::ValuesIn(cases));
