@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "tests/support/service.hpp"
+#include "tests/support/usage.hpp"
 
 namespace {
 
@@ -833,23 +834,7 @@ TEST_F(Spine, CurlGetsTheListAndTheRefusals) {
 // ---------------------------------------------------------------------------------------------
 // Command line and start-up
 
-const std::string usage = std::string("Usage of ") + FLIPBOOK_BINARY +
-                          ":\n"
-                          "  -alsologtostderr\n"
-                          "    \tlog to standard error as well as files\n"
-                          "  -log_backtrace_at value\n"
-                          "    \twhen logging hits line file:N, emit a stack trace\n"
-                          "  -log_dir string\n"
-                          "    \tIf non-empty, write log files in this directory\n"
-                          "  -logtostderr\n"
-                          "    \tlog to standard error instead of files\n"
-                          "  -stderrthreshold value\n"
-                          "    \tlogs at or above this threshold go to stderr\n"
-                          "  -v value\n"
-                          "    \tlog level for V logs\n"
-                          "  -vmodule value\n"
-                          "    \tcomma-separated list of pattern=N settings for file-filtered "
-                          "logging\n";
+const std::string usage = support::expectedUsage(FLIPBOOK_BINARY);
 
 TEST(CommandLine, RefusesABadOptionWithStatus2AndTheUsageAndServesNothing) {
   struct Case {

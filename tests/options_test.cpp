@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/log_options.hpp"
+#include "tests/support/usage.hpp"
 
 namespace {
 
@@ -135,22 +136,7 @@ TEST(Options, UsageListsEveryOptionSortedByName) {
   platform::Options options;
   platform::log::LogOptions into;
   platform::log::defineLogOptions(options, into);
-  EXPECT_EQ(options.usage("./flipbook"),
-            "Usage of ./flipbook:\n"
-            "  -alsologtostderr\n"
-            "    \tlog to standard error as well as files\n"
-            "  -log_backtrace_at value\n"
-            "    \twhen logging hits line file:N, emit a stack trace\n"
-            "  -log_dir string\n"
-            "    \tIf non-empty, write log files in this directory\n"
-            "  -logtostderr\n"
-            "    \tlog to standard error instead of files\n"
-            "  -stderrthreshold value\n"
-            "    \tlogs at or above this threshold go to stderr\n"
-            "  -v value\n"
-            "    \tlog level for V logs\n"
-            "  -vmodule value\n"
-            "    \tcomma-separated list of pattern=N settings for file-filtered logging\n");
+  EXPECT_EQ(options.usage("./flipbook"), support::expectedUsage("./flipbook"));
 }
 
 TEST(Options, ParseOrExitEndsWithTheStatusOfTheOutcome) {

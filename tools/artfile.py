@@ -22,3 +22,29 @@ def write_or_check(files: dict) -> None:
             differs = True
     if differs:
         sys.exit(1)
+
+
+class Canvas:
+    """A fixed grid of characters that pictures are drawn onto, back to front."""
+
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+        self.rows = [[" "] * width for _ in range(height)]
+
+    def put(self, x, y, lines, opaque=False):
+        """Draws lines with their top left at (x, y); blanks inside a line's outline hide what is
+        behind when opaque, and blanks outside it never do. "%" is a blank that always hides."""
+        for dy, line in enumerate(lines):
+            first = len(line) - len(line.lstrip(" "))
+            last = len(line.rstrip(" "))
+            for dx, char in enumerate(line):
+                if char == " " and not (opaque and first <= dx < last):
+                    continue
+                char = " " if char == "%" else char
+                cx, cy = x + dx, y + dy
+                if 0 <= cx < self.width and 0 <= cy < self.height:
+                    self.rows[cy][cx] = char
+
+    def text(self):
+        """The picture, trailing blanks of each line left out."""
+        return "\n".join("".join(row).rstrip() for row in self.rows)

@@ -83,29 +83,6 @@ STARS = [
 ]
 
 
-class Canvas:
-    def __init__(self):
-        self.rows = [[" "] * WIDTH for _ in range(HEIGHT)]
-
-    def put(self, x, y, lines, opaque=False):
-        """Draws lines with their top left at (x, y); blanks show what is behind unless opaque.
-        Blanks outside a line's outline always stay see-through."""
-        for dy, line in enumerate(lines):
-            first = len(line) - len(line.lstrip(" "))
-            last = len(line.rstrip(" "))
-            for dx, char in enumerate(line):
-                inside = first <= dx < last
-                if char == " " and not (opaque and inside):
-                    continue
-                char = " " if char == "%" else char
-                cx, cy = x + dx, y + dy
-                if 0 <= cx < WIDTH and 0 <= cy < HEIGHT:
-                    self.rows[cy][cx] = char
-
-    def text(self):
-        return "\n".join("".join(row).rstrip() for row in self.rows)
-
-
 def wave(x, frame):
     return ((x + frame) // STEP) % 2
 
@@ -143,7 +120,7 @@ def draw_cat(canvas, frame):
 
 
 def frame_text(frame):
-    canvas = Canvas()
+    canvas = artfile.Canvas(WIDTH, HEIGHT)
     draw_stars(canvas, frame)
     draw_rainbow(canvas, frame)
     draw_cat(canvas, frame)

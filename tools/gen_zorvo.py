@@ -101,28 +101,6 @@ MIC_Y = ELBOW[1] - HAND_AT_TOUCH + 1
 SOUND = [["  )  )", "   )  )", "  )  )"], ["     )", "      )", "     )"]]
 
 
-class Canvas:
-    def __init__(self):
-        self.rows = [[" "] * WIDTH for _ in range(HEIGHT)]
-
-    def put(self, x, y, lines, opaque=False):
-        """Draws lines with their top left at (x, y); blanks inside a line's outline hide what is
-        behind when opaque, and blanks outside it never do. "%" is a blank that always hides."""
-        for dy, line in enumerate(lines):
-            first = len(line) - len(line.lstrip(" "))
-            last = len(line.rstrip(" "))
-            for dx, char in enumerate(line):
-                if char == " " and not (opaque and first <= dx < last):
-                    continue
-                char = " " if char == "%" else char
-                cx, cy = x + dx, y + dy
-                if 0 <= cx < WIDTH and 0 <= cy < HEIGHT:
-                    self.rows[cy][cx] = char
-
-    def text(self):
-        return "\n".join("".join(row).rstrip() for row in self.rows)
-
-
 def typed(frame):
     """How many letters show, and whether the cursor does."""
     if frame < TYPING_STARTS:
@@ -173,7 +151,7 @@ def mouth(frame):
 
 
 def frame_text(frame):
-    canvas = Canvas()
+    canvas = artfile.Canvas(WIDTH, HEIGHT)
     canvas.put(BUBBLE_X, 0, BUBBLE)
     draw_words(canvas, frame)
     canvas.put(ZORVO_X, ZORVO_Y, ZORVO, opaque=True)
