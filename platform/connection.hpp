@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <memory>
 
@@ -17,5 +19,12 @@ struct Connection {
 
 /// Starts the task that notices the client going; it reads and discards all input.
 void watchForClientGone(const std::shared_ptr<Connection>& connection);
+
+/// Half-closes, then reads what the client still sends for a moment before closing, so that
+/// unread input does not turn the close into a reset that destroys the reply in flight.
+boost::asio::awaitable<void> closeGracefully(std::shared_ptr<Connection> connection);
+
+/// Where this thread's input that nobody reads lands; its bytes are never looked at.
+boost::asio::mutable_buffer discardBuffer();
 
 }  // namespace platform

@@ -33,9 +33,6 @@ namespace {
 
 constexpr auto useTuple = asio::as_tuple(asio::use_awaitable);
 
-// Bytes read only to be thrown away land here; nobody looks at them.
-thread_local std::array<char, 16384> sink;
-
 // The layer's own diagnostics: one line, one write.
 void diagnostic(std::string_view line) {
   const std::string text = fmt::format("http: {}\n", line);
@@ -62,23 +59,25 @@ bool isTemporary(const boost::system::error_code& error) {
   return false;
 }
 
+// Opens one socket for IPv4 and IPv6 (IPv4 alone on a host without IPv6); the failure's text.
 std::string openListener(tcp::acceptor& acceptor, unsigned short port) {
   boost::system::error_code error;
-  const char* step = "socket";
   tcp::endpoint endpoint(tcp::v6(), port);
   if (acceptor.open(endpoint.protocol(), error); error) {
-    endpoint = tcp::endpoint(tcp::v4(), port);  // a host without IPv6
+    endpoint = tcp::endpoint(tcp::v4(), port);
     acceptor.open(endpoint.protocol(), error);
   } else {
     acceptor.set_option(asio::ip::v6_only(false), error);
   }
-  if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
-  if (!error && (step = "bind", acceptor.bind(endpoint, error), !error)) {
-    step = "listen";
-    acceptor.listen(asio::socket_base::max_listen_connections, error);
+  if (error) return fmt::format("listen tcp :{}: socket: {}", port, error.message());
+  acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+  if (acceptor.bind(endpoint, error); error) {
+    return fmt::format("listen tcp :{}: bind: {}", port, error.message());
   }
-  if (!error) return {};
-  return fmt::format("listen tcp :{}: {}: {}", port, step, error.message());
+  if (acceptor.listen(asio::socket_base::max_listen_connections, error); error) {
+    return fmt::format("listen tcp :{}: listen: {}", port, error.message());
+  }
+  return {};
 }
 
 std::string_view cannedReply(http::status status) {
@@ -91,28 +90,6 @@ std::string_view cannedReply(http::status status) {
       return "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
              "Connection: close\r\nContent-Length: 15\r\n\r\n400 Bad Request";
   }
-}
-
-// Half-closes, then reads what the client still sends for a moment before closing, so that
-// unread input does not turn the close into a reset that destroys the reply in flight.
-asio::awaitable<void> closeGracefully(std::shared_ptr<Connection> connection) {
-  boost::system::error_code ignored;
-  if (connection->watching || connection->clientGone) {
-    connection->socket.close(ignored);
-    co_return;
-  }
-  connection->socket.shutdown(tcp::socket::shutdown_send, ignored);
-  asio::steady_timer deadline(connection->socket.get_executor(), 1s);
-  deadline.async_wait([connection](boost::system::error_code error) {
-    if (!error) connection->socket.cancel();
-  });
-  for (std::size_t drained = 0; drained < (1u << 20);) {
-    auto [error, size] = co_await connection->socket.async_read_some(asio::buffer(sink), useTuple);
-    if (error) break;
-    drained += size;
-  }
-  deadline.cancel();
-  connection->socket.close(ignored);
 }
 
 asio::awaitable<void> reply(Connection& connection, http::status status) {

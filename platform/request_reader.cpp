@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/connection.hpp"
+
 namespace platform {
 
 namespace asio = boost::asio;
@@ -15,9 +17,6 @@ using boost::system::error_code;
 namespace {
 
 constexpr std::size_t readSize = 65536;
-
-// Body bytes land here only to be dropped; nobody looks at them.
-thread_local std::array<char, 16384> droppedBody;
 
 }  // namespace
 
@@ -67,11 +66,12 @@ asio::awaitable<error_code> RequestReader::readHead() {
 asio::awaitable<bool> RequestReader::discardBody(std::size_t limit) {
   std::size_t dropped = 0;
   while (!parser_->is_done()) {
+    const asio::mutable_buffer sink = discardBuffer();
     auto& body = parser_->get().body();
-    body.data = droppedBody.data();
-    body.size = droppedBody.size();
+    body.data = sink.data();
+    body.size = sink.size();
     const error_code error = co_await parseMore();
-    dropped += droppedBody.size() - body.size;
+    dropped += sink.size() - body.size;
     if ((error && error != http::error::need_buffer) || dropped > limit) co_return false;
   }
   co_return true;

@@ -3,8 +3,6 @@
 #include <fmt/format.h>
 
 #include <boost/asio/as_tuple.hpp>
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/status.hpp>
@@ -20,20 +18,6 @@ namespace {
 
 constexpr std::string_view crlf = "\r\n";
 constexpr std::string_view lastChunk = "0\r\n\r\n";
-
-// Input that nobody reads lands here; its bytes are never looked at.
-thread_local std::array<char, 16384> discarded;
-
-asio::awaitable<void> discardUntilGone(std::shared_ptr<Connection> connection) {
-  for (;;) {
-    auto [error, size] = co_await connection->socket.async_read_some(
-        asio::buffer(discarded), asio::as_tuple(asio::use_awaitable));
-    if (error) break;
-  }
-  connection->clientGone = true;
-  // A write blocked on a client that has gone would otherwise wait for ever.
-  if (connection->writing) connection->socket.cancel();
-}
 
 std::string httpDate() {
   const std::time_t now = std::time(nullptr);
@@ -54,11 +38,6 @@ std::size_t everythingLeft(const boost::system::error_code& error, std::size_t) 
 bool statusAllowsBody(int code) { return code >= 200 && code != 204 && code != 304; }
 
 }  // namespace
-
-void watchForClientGone(const std::shared_ptr<Connection>& connection) {
-  connection->watching = true;
-  asio::co_spawn(connection->socket.get_executor(), discardUntilGone(connection), asio::detached);
-}
 
 Response::Response(std::shared_ptr<Connection> connection, const Request& request)
     : connection_(std::move(connection)), request_(request) {}
