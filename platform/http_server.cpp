@@ -126,11 +126,12 @@ asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
   RequestReader reader(connection->socket, HttpServer::maxHeadBytes);
   for (;;) {
     const auto error = co_await reader.readHead();
-    const auto& head = reader.parser().get().base();
+    auto& head = reader.parser().get().base();
     std::optional<http::status> refusal =
         error ? answerToUnreadable(error) : answerToUnservable(head);
     std::optional<Request> request;
-    if (!error && !refusal && !(request = Request::from(head, reader.parser().keep_alive()))) {
+    if (!error && !refusal &&
+        !(request = Request::from(std::move(head), reader.parser().keep_alive()))) {
       refusal = http::status::bad_request;
     }
     if (error || refusal) {

@@ -59,7 +59,7 @@ asio::awaitable<error_code> RequestReader::readHead() {
   }
   // The parser limits the lines after the request line; the whole head counts here.
   if (parsedBytes_ > maxHeadBytes_) co_return http::error::header_limit;
-  if (buffer_.capacity() > readSize && buffer_.size() < readSize) buffer_.shrink_to_fit();
+  buffer_.shrink_to_fit();  // a stream holds its connection for long: keep nothing spare
   co_return error_code();
 }
 
