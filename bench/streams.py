@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Holds many streams open against a running service and reports the frames received per
 second, and the service's resident memory when given its process id:
 
@@ -35,7 +35,8 @@ async def main():
     parser.add_argument("--pid", type=int)
     args = parser.parse_args()
     limit = args.streams + 100
-    resource.setrlimit(resource.RLIMIT_NOFILE, (limit, max(limit, resource.getrlimit(resource.RLIMIT_NOFILE)[1])))
+    hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+    resource.setrlimit(resource.RLIMIT_NOFILE, (limit, max(limit, hard)))
 
     before = resident_kilobytes(args.pid) if args.pid else None
     counts = [0]
