@@ -17,7 +17,7 @@ std::mutex standardErrorLock;
 
 // Set while options are parsed, before any other thread starts; only read afterwards.
 std::string backtraceFile;
-int backtraceLine = 0;
+long long backtraceLine = 0;
 
 char letterOf(Severity severity) {
   switch (severity) {
@@ -80,7 +80,7 @@ void write(Severity severity, std::string_view file, int line, std::string_view 
   if (severity == Severity::fatal) ::_exit(255);
 }
 
-void setBacktraceAt(std::string_view file, int line) {
+void setBacktraceAt(std::string_view file, long long line) {
   backtraceFile = file;
   backtraceLine = line;
 }

@@ -25,7 +25,7 @@ std::string header(Severity severity, long long microsecondsSinceEpoch, std::str
                    int line);
 
 /// Appends a stack trace to the entry of the statement at file:line (a base name).
-void setBacktraceAt(std::string_view file, int line);
+void setBacktraceAt(std::string_view file, long long line);
 
 /// Control characters written as escapes, so outside text cannot break an entry in two.
 std::string escapeControls(std::string_view text);

@@ -98,7 +98,7 @@ void defineLogOptions(Options& options, LogOptions& into) {
                         Refusal refusal = checkBacktraceAt(value, file, line);
                         if (refusal) return refusal;
                         into.backtraceAt = value;
-                        setBacktraceAt(file, static_cast<int>(line));
+                        setBacktraceAt(file, line);
                         return Refusal();
                       });
 }
