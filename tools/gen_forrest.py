@@ -277,12 +277,8 @@ def frame(k):
     return "\n".join("".join(row).rstrip() for row in grid)
 
 
-def art():
-    return artfile.join_frames(frame(k) for k in range(FRAMES))
-
-
 def main():
-    artfile.write_or_check({ART: art()})
+    artfile.write_or_check({ART: artfile.join_frames(frame(k) for k in range(FRAMES))})
 
 
 if __name__ == "__main__":

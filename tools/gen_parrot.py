@@ -119,12 +119,8 @@ def frame(pose, lean, dip):
     return "\n".join("".join(row).rstrip() for row in grid)
 
 
-def art():
-    return artfile.join_frames(frame(*step) for step in DANCE)
-
-
 def main():
-    artfile.write_or_check({ART: art()})
+    artfile.write_or_check({ART: artfile.join_frames(frame(*step) for step in DANCE)})
 
 
 if __name__ == "__main__":

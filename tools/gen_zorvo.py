@@ -166,12 +166,8 @@ def frame_text(frame):
     return canvas.text()
 
 
-def art():
-    return artfile.join_frames(frame_text(f) for f in range(FRAMES))
-
-
 def main():
-    artfile.write_or_check({ART: art()})
+    artfile.write_or_check({ART: artfile.join_frames(frame_text(f) for f in range(FRAMES))})
 
 
 if __name__ == "__main__":
