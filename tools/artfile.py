@@ -3,9 +3,20 @@ import sys
 from pathlib import Path
 
 
+FRAME_SEPARATOR = "\n\f\n"
+
+
 def join_frames(frames) -> str:
     """Each frame followed by an LF, frames separated by a line holding only a form feed."""
-    return "\n\f\n".join(frames) + "\n"
+    return FRAME_SEPARATOR.join(frames) + "\n"
+
+
+def read_frames(path) -> list:
+    """The frames of an art file, as the service splits them."""
+    art = Path(path).read_text(encoding="utf-8")
+    if art.endswith("\n"):
+        art = art[:-1]
+    return art.split(FRAME_SEPARATOR)
 
 
 def write_or_check(files: dict) -> None:

@@ -4,21 +4,16 @@ drawing: python3 tools/play.py frames/art/parrot.txt [pause-in-ms] [--once]"""
 import sys
 import time
 
+import artfile
+
 CLEAR_AND_HOME = "\x1b[2J\x1b[H"
-
-
-def frames_of(art: str) -> list[str]:
-    if art.endswith("\n"):
-        art = art[:-1]
-    return art.split("\n\f\n")
 
 
 def main() -> None:
     path = sys.argv[1]
     pause = int(sys.argv[2]) / 1000 if len(sys.argv) > 2 and sys.argv[2].isdigit() else 0.07
     once = "--once" in sys.argv
-    with open(path, encoding="utf-8") as file:
-        frames = frames_of(file.read())
+    frames = artfile.read_frames(path)
     index = 0
     while True:
         time.sleep(pause)
