@@ -161,19 +161,20 @@ TEST_P(StoredSetTest, FramesMatchTheirRow) {
   const StoredSet& set = GetParam();
   const frames::FrameList frameList = set.frameList();
   ASSERT_EQ(frameList.size(), set.frameCount);
-  std::size_t widest = 0;
   for (std::size_t index = 0; index < frameList.size(); ++index) {
-    SCOPED_TRACE("frame " + std::to_string(index));
+    SCOPED_TRACE(set.names.front() + " frame " + std::to_string(index));
     const auto lines = linesOf(frameList[index]);
     EXPECT_GE(lines.size(), set.lines.min);
     EXPECT_LE(lines.size(), set.lines.max);
+    std::size_t widest = 0;
     for (std::size_t number = 0; number < lines.size(); ++number) {
       widest = std::max(widest, columnsOf(lines[number]));
       EXPECT_EQ(firstForbidden(lines[number], set.characters), 0u) << "in line " << number;
     }
-    EXPECT_GE(widest, set.columns.min) << "widest line so far";
+    // The row's columns hold for every frame, not only for the widest of the set.
+    EXPECT_GE(widest, set.columns.min) << "widest line of the frame";
+    EXPECT_LE(widest, set.columns.max) << "widest line of the frame";
   }
-  EXPECT_LE(widest, set.columns.max);
 }
 
 TEST_P(StoredSetTest, EveryNamePlaysTheSetWithItsPause) {
