@@ -42,9 +42,9 @@ std::string readSource(std::string_view relative) {
   return text.str();
 }
 
-// The line of main.cpp that holds `statement`, or 0.
-int lineOfMain(std::string_view statement) {
-  std::istringstream source(readSource("main.cpp"));
+// The line of a source file that holds `statement`, or 0.
+int lineIn(std::string_view file, std::string_view statement) {
+  std::istringstream source(readSource(file));
   std::string line;
   for (int number = 1; std::getline(source, line); ++number) {
     if (line.find(statement) != std::string::npos) return number;
@@ -709,19 +709,26 @@ TEST_F(Spine, WritesEntriesInTheLogFormat) {
   const std::string errors = flipbook.errors();
   ASSERT_TRUE(errors.ends_with('\n'));
   const auto lines = linesOf(errors);
-  const std::vector<std::pair<std::string, int>> expected = {
-      {"Serving...", lineOfMain(R"(LOG(info, "Serving...");)")},
-      {"Frame source parrot", lineOfMain(R"(LOG(info, "Frame source {}")")},
-      {"Client stopped listening", lineOfMain(R"(LOG(info, "Client stopped listening");)")}};
+  struct Expected {
+    std::string message;
+    std::string file;
+    int line;
+  };
+  const std::vector<Expected> expected = {
+      {"Serving...", "main.cpp", lineIn("main.cpp", R"(LOG(info, "Serving...");)")},
+      {"Frame source parrot", "service.cpp",
+       lineIn("service.cpp", R"(LOG(info, "Frame source {}")")},
+      {"Client stopped listening", "service.cpp",
+       lineIn("service.cpp", R"(LOG(info, "Client stopped listening");)")}};
   ASSERT_EQ(lines.size(), expected.size()) << errors;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(lines[i]);
     const auto entry = parseEntry(lines[i]);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->severity, 'I');
-    EXPECT_EQ(entry->message, expected[i].first);
-    EXPECT_EQ(entry->file, "main.cpp");
-    EXPECT_EQ(entry->line, expected[i].second);
+    EXPECT_EQ(entry->message, expected[i].message);
+    EXPECT_EQ(entry->file, expected[i].file);
+    EXPECT_EQ(entry->line, expected[i].line);
     EXPECT_EQ(entry->pid, fmt::format("{:>7}", flipbook.pid()));
     // The service runs in UTC, so its local time is the test's UTC time.
     const std::time_t now = std::time(nullptr);
@@ -736,8 +743,8 @@ TEST_F(Spine, WritesEntriesInTheLogFormat) {
 }
 
 TEST(ServiceLog, AppendsAStackTraceOnlyToTheEntryAtTheChosenLine) {
-  const int frameSource = lineOfMain(R"(LOG(info, "Frame source {}")");
-  const int serving = lineOfMain(R"(LOG(info, "Serving...");)");
+  const int frameSource = lineIn("service.cpp", R"(LOG(info, "Frame source {}")");
+  const int serving = lineIn("main.cpp", R"(LOG(info, "Serving...");)");
   ASSERT_GT(frameSource, 0);
   ASSERT_GT(serving, 0);
   struct Case {
@@ -745,10 +752,10 @@ TEST(ServiceLog, AppendsAStackTraceOnlyToTheEntryAtTheChosenLine) {
     std::vector<std::string> traced;  // messages of the entries followed by a trace
   };
   const Case cases[] = {
-      {fmt::format("main.cpp:{}", frameSource), {"Frame source first"}},
+      {fmt::format("service.cpp:{}", frameSource), {"Frame source first"}},
       {fmt::format("main.cpp:{}", serving), {"Serving..."}},
-      {fmt::format("./main.cpp:{}", frameSource), {}},
-      {fmt::format("Main.cpp:{}", frameSource), {}},
+      {fmt::format("./service.cpp:{}", frameSource), {}},
+      {fmt::format("Service.cpp:{}", frameSource), {}},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.at);
@@ -913,7 +920,7 @@ TEST(StartUp, EndsWithAFatalEntryAndStatus255WhenThePortIsTaken) {
   EXPECT_EQ(entries[0].severity, 'I');
   EXPECT_EQ(entries[0].message, "Serving...");
   EXPECT_EQ(entries[1].severity, 'F');
-  EXPECT_EQ(entries[1].line, lineOfMain("LOG(fatal,"));
+  EXPECT_EQ(entries[1].line, lineIn("main.cpp", "LOG(fatal,"));
   EXPECT_FALSE(entries[1].message.empty());
 }
 

@@ -1,0 +1,88 @@
+#include "service.hpp"
+
+#include <string>
+#include <vector>
+
+#include "frames/frames.hpp"
+#include "platform/json.hpp"
+#include "platform/log.hpp"
+#include "platform/sleep.hpp"
+
+namespace service {
+
+using platform::Request;
+using platform::Response;
+namespace json = platform::json;
+
+namespace {
+
+const json::Object NotFoundMessage = {
+    {"error",
+     "Frames not found. Navigate to /list for list of frames. Navigate to " FLIPBOOK_REPOSITORY
+     " to submit new frames."}};
+
+const json::Object NotCurledMessage = {
+    {"error", "You almost ruined a good surprise. Come on, curl it in terminal."}};
+
+const std::vector<std::string> availableFrames = [] {
+  std::vector<std::string> names;
+  for (const auto& [name, source] : frames::FrameMap()) names.push_back(name);
+  return names;
+}();
+
+// Erases the screen and puts the cursor top left, so each frame draws over the last.
+constexpr std::string_view clearAndHome = "\x1b[2J\x1b[H";
+
+void writeJson(Response& w, const Request&, const json::Object& res, int status) {
+  w.setHeader("Content-Type", "application/json");
+  const std::string text = json::encode(res);
+  w.status(status);
+  w.write(text);
+}
+
+void listHandler(Response& w, const Request& r) {
+  writeJson(w, r, {{"frames", availableFrames}}, 200);
+}
+
+void notFoundHandler(Response& w, const Request& r) { writeJson(w, r, NotFoundMessage, 404); }
+
+void notCurledHandler(Response& w, const Request& r) { writeJson(w, r, NotCurledMessage, 417); }
+
+boost::asio::awaitable<void> handler(Response& w, const Request& r) {
+  const std::string_view frameSource = r.var("frameSource");
+  LOG(info, "Frame source {}", platform::log::escapeControls(frameSource));
+  const auto found = frames::FrameMap().find(std::string(frameSource));
+  if (found == frames::FrameMap().end()) {
+    notFoundHandler(w, r);
+    co_return;
+  }
+  const std::string_view userAgent = r.header("User-Agent");
+  if (userAgent.find("curl") == std::string_view::npos) {
+    notCurledHandler(w, r);
+    co_return;
+  }
+  const frames::FrameType source = found->second;
+  w.setHeader("Transfer-Encoding", "chunked");
+  w.status(200);
+  for (std::int64_t i = 0; !w.clientGone(); ++i) {
+    const std::int64_t length = source.GetLength();
+    co_await platform::sleepFor(source.GetSleep());
+    if (i >= length) i = 0;
+    const frames::FrameText frame = source.GetFrame(i);
+    w.writeBorrowed({clearAndHome, frame.text(), "\n"});
+    co_await w.flush();
+  }
+  LOG(info, "Client stopped listening");
+}
+
+}  // namespace
+
+platform::Router routes() {
+  platform::Router router;
+  router.handle("/list", {"GET"}, listHandler);
+  router.handle("/{frameSource}", {"GET"}, handler);
+  router.setFallback(notFoundHandler);
+  return router;
+}
+
+}  // namespace service
