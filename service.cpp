@@ -6,7 +6,7 @@
 #include "frames/frames.hpp"
 #include "platform/json.hpp"
 #include "platform/log.hpp"
-#include "platform/sleep.hpp"
+#include "platform/stream.hpp"
 
 namespace service {
 
@@ -48,7 +48,7 @@ void notFoundHandler(Response& w, const Request& r) { writeJson(w, r, NotFoundMe
 
 void notCurledHandler(Response& w, const Request& r) { writeJson(w, r, NotCurledMessage, 417); }
 
-boost::asio::awaitable<void> handler(Response& w, const Request& r) {
+platform::StreamTask handler(Response& w, const Request& r) {
   const std::string_view frameSource = r.var("frameSource");
   LOG(info, "Frame source {}", platform::log::escapeControls(frameSource));
   const auto found = frames::FrameMap().find(std::string(frameSource));
@@ -62,15 +62,15 @@ boost::asio::awaitable<void> handler(Response& w, const Request& r) {
     co_return;
   }
   const frames::FrameType source = found->second;
-  w.setHeader("Transfer-Encoding", "chunked");
-  w.status(200);
-  for (std::int64_t i = 0; !w.clientGone(); ++i) {
+  // Chunked for HTTP/1.1; the status line and headers leave with the first frame.
+  platform::Stream stream = co_await w.stream(200);
+  for (std::int64_t i = 0; !stream.clientGone(); ++i) {
     const std::int64_t length = source.GetLength();
-    co_await platform::sleepFor(source.GetSleep());
+    co_await stream.sleep(source.GetSleep());
     if (i >= length) i = 0;
     const frames::FrameText frame = source.GetFrame(i);
-    w.writeBorrowed({clearAndHome, frame.text(), "\n"});
-    co_await w.flush();
+    stream.write({clearAndHome, frame.text(), "\n"});
+    co_await stream.flush();
   }
   LOG(info, "Client stopped listening");
 }

@@ -2,8 +2,6 @@
 
 #include <array>
 #include <boost/asio/as_tuple.hpp>
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <chrono>
@@ -13,45 +11,21 @@ namespace platform {
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
 
-namespace {
-
-constexpr auto useTuple = asio::as_tuple(asio::use_awaitable);
-
-asio::awaitable<void> discardUntilGone(std::shared_ptr<Connection> connection) {
-  for (;;) {
-    auto [error, size] = co_await connection->socket.async_read_some(discardBuffer(), useTuple);
-    if (error) break;
-  }
-  connection->clientGone = true;
-  // A write blocked on a client that has gone would otherwise wait for ever.
-  if (connection->writing) connection->socket.cancel();
-}
-
-}  // namespace
-
 asio::mutable_buffer discardBuffer() {
   thread_local std::array<char, 16384> discarded;
   return asio::buffer(discarded);
 }
 
-void watchForClientGone(const std::shared_ptr<Connection>& connection) {
-  connection->watching = true;
-  asio::co_spawn(connection->socket.get_executor(), discardUntilGone(connection), asio::detached);
-}
-
 asio::awaitable<void> closeGracefully(std::shared_ptr<Connection> connection) {
   boost::system::error_code ignored;
-  if (connection->watching || connection->clientGone) {
-    connection->socket.close(ignored);
-    co_return;
-  }
   connection->socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
   asio::steady_timer deadline(connection->socket.get_executor(), 1s);
   deadline.async_wait([connection](boost::system::error_code error) {
     if (!error) connection->socket.cancel();
   });
   for (std::size_t drained = 0; drained < (1u << 20);) {
-    auto [error, size] = co_await connection->socket.async_read_some(discardBuffer(), useTuple);
+    auto [error, size] = co_await connection->socket.async_read_some(
+        discardBuffer(), asio::as_tuple(asio::use_awaitable));
     if (error) break;
     drained += size;
   }

@@ -1,8 +1,8 @@
 #include "platform/http_server.hpp"
 
 #include <fmt/format.h>
+#include <sched.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/request_reader.hpp"
+#include "platform/standard_error.hpp"
 
 namespace platform {
 
@@ -33,10 +34,16 @@ namespace {
 
 constexpr auto useTuple = asio::as_tuple(asio::use_awaitable);
 
-// The layer's own diagnostics: one line, one write.
-void diagnostic(std::string_view line) {
-  const std::string text = fmt::format("http: {}\n", line);
-  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text.data(), text.size());
+using standard_error::diagnostic;
+
+// The cores this process may run on, which may be fewer than the machine's.
+unsigned usableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) {
+    return std::max(1, CPU_COUNT(&cores));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 void raiseOpenFileLimit() {
@@ -122,7 +129,7 @@ bool isOptionsAsterisk(const Request& request) {
 // One connection from accept to close: read a request, answer it, and again while the
 // connection stays usable.
 asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
-                                    const HttpServer::Handler& handler) {
+                                    const HttpServer::RequestHandler& handler) {
   RequestReader reader(connection->socket, HttpServer::maxHeadBytes);
   for (;;) {
     const auto error = co_await reader.readHead();
@@ -138,12 +145,13 @@ asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
       if (refusal) co_await reply(*connection, *refusal);
       break;
     }
-    Response response(connection, *request);
+    Response response(*connection, *request);
     if (isOptionsAsterisk(*request)) {
       response.status(200);
     } else {
-      co_await handler(response, *request);
+      handler(response, *request);
     }
+    if (response.streaming()) co_return;  // the stream has the connection now
     co_await response.finish();
     const bool inStep =
         response.keepsConnection() && co_await reader.discardBody(HttpServer::maxDiscardedBody);
@@ -154,7 +162,8 @@ asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
 
 asio::awaitable<void> acceptConnections(tcp::acceptor& acceptor,
                                         std::vector<std::unique_ptr<asio::io_context>>& loops,
-                                        const HttpServer::Handler& handler, std::string& failure) {
+                                        const HttpServer::RequestHandler& handler,
+                                        std::string& failure) {
   constexpr auto firstWait = 5ms;
   constexpr auto longestWait = 1000ms;
   auto wait = std::chrono::milliseconds(0);
@@ -190,13 +199,13 @@ asio::awaitable<void> acceptConnections(tcp::acceptor& acceptor,
 
 }  // namespace
 
-asio::awaitable<void> serveConnection(tcp::socket socket, const HttpServer::Handler& handler) {
+asio::awaitable<void> serveConnection(Socket socket, const HttpServer::RequestHandler& handler) {
   co_await serveRequests(std::make_shared<Connection>(std::move(socket)), handler);
 }
 
 std::string HttpServer::listenAndServe(unsigned short port) {
   raiseOpenFileLimit();
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = usableCores();
   std::vector<std::unique_ptr<asio::io_context>> loops;
   for (unsigned i = 0; i < threads; ++i) loops.push_back(std::make_unique<asio::io_context>(1));
 

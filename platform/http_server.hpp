@@ -1,20 +1,21 @@
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <functional>
 #include <string>
 
 #include "platform/request.hpp"
 #include "platform/response.hpp"
+#include "platform/socket.hpp"
 
 namespace platform {
 
 /// Serves HTTP/1.0 and HTTP/1.1 on every IPv4 and IPv6 address, one task per connection, with
-/// no time limits, on one event loop per core.
+/// no time limits, on one event loop per core the process may run on.
 class HttpServer {
  public:
-  using Handler = std::function<boost::asio::awaitable<void>(Response&, Request&)>;
+  /// Answers one request; it runs on the connection's loop and must not block it.
+  using RequestHandler = std::function<void(Response&, Request&)>;
 
   /// The longest request head (request line and headers) accepted; longer ones get 431.
   static constexpr std::size_t maxHeadBytes = (1u << 20) + 4096;
@@ -22,17 +23,17 @@ class HttpServer {
   /// past it the connection is closed after the reply.
   static constexpr std::size_t maxDiscardedBody = 256 * 1024;
 
-  explicit HttpServer(Handler handler) : handler_(std::move(handler)) {}
+  explicit HttpServer(RequestHandler handler) : handler_(std::move(handler)) {}
 
   /// Listens on `port` and serves until serving fails; returns the failure's text.
   std::string listenAndServe(unsigned short port);
 
  private:
-  Handler handler_;
+  RequestHandler handler_;
 };
 
 /// Serves one accepted connection until it closes: the task the server runs per connection.
-boost::asio::awaitable<void> serveConnection(boost::asio::ip::tcp::socket socket,
-                                             const HttpServer::Handler& handler);
+boost::asio::awaitable<void> serveConnection(Socket socket,
+                                             const HttpServer::RequestHandler& handler);
 
 }  // namespace platform

@@ -3,17 +3,16 @@
 #include <unistd.h>
 
 #include <boost/stacktrace.hpp>
-#include <cerrno>
 #include <chrono>
 #include <ctime>
-#include <mutex>
+
+#include "platform/standard_error.hpp"
 
 namespace platform::log {
 
 namespace {
 
 const pid_t processId = ::getpid();
-std::mutex standardErrorLock;
 
 // Set while options are parsed, before any other thread starts; only read afterwards.
 std::string backtraceFile;
@@ -48,16 +47,6 @@ long long microsecondsNow() {
   return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-void writeWhole(std::string_view bytes) {
-  std::lock_guard lock(standardErrorLock);
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(STDERR_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 }  // namespace
 
 std::string header(Severity severity, long long microsecondsSinceEpoch, std::string_view file,
@@ -76,7 +65,7 @@ void write(Severity severity, std::string_view file, int line, std::string_view 
     const std::string trace = boost::stacktrace::to_string(boost::stacktrace::stacktrace());
     entry.append(trace);
   }
-  writeWhole({entry.data(), entry.size()});
+  standard_error::write({entry.data(), entry.size()});
   if (severity == Severity::fatal) ::_exit(255);
 }
 

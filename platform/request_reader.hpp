@@ -2,11 +2,12 @@
 
 #include <array>
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <optional>
+
+#include "platform/socket.hpp"
 
 namespace platform {
 
@@ -16,7 +17,7 @@ class RequestReader {
  public:
   using Parser = boost::beast::http::request_parser<boost::beast::http::buffer_body>;
 
-  RequestReader(boost::asio::ip::tcp::socket& socket, std::size_t maxHeadBytes)
+  RequestReader(Socket& socket, std::size_t maxHeadBytes)
       : socket_(socket), maxHeadBytes_(maxHeadBytes) {}
 
   /// Reads the next request head. A head over the limit, or a line too long to keep, fails
@@ -30,7 +31,7 @@ class RequestReader {
  private:
   boost::asio::awaitable<boost::system::error_code> parseMore();
 
-  boost::asio::ip::tcp::socket& socket_;
+  Socket& socket_;
   std::size_t maxHeadBytes_;
   boost::beast::flat_buffer buffer_;
   std::optional<Parser> parser_;

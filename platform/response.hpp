@@ -1,77 +1,71 @@
 #pragma once
 
-#include <array>
 #include <boost/asio/awaitable.hpp>
 #include <boost/beast/http/fields.hpp>
-#include <initializer_list>
-#include <memory>
+#include <coroutine>
 #include <string>
 #include <string_view>
 
 #include "platform/connection.hpp"
 #include "platform/request.hpp"
+#include "platform/stream.hpp"
 
 namespace platform {
 
-/// The reply a handler writes. Without a flush the whole body goes out at the end with its
-/// length; after a flush the body is streamed, chunked for HTTP/1.1.
+/// The reply a handler writes: headers, a status and a body that goes out whole with its
+/// length, or else an endless stream (see `stream`).
 class Response {
  public:
-  Response(std::shared_ptr<Connection> connection, const Request& request);
+  Response(Connection& connection, const Request& request)
+      : connection_(connection), request_(request) {}
   Response(const Response&) = delete;
   Response& operator=(const Response&) = delete;
 
   /// Sets a header, replacing any earlier value.
   void setHeader(std::string_view name, std::string_view value);
-  /// The status line's code; the first call counts, and none after the head has gone.
+  /// The status line's code; the first call counts.
   void status(int code);
-  /// Appends to the body, copying the bytes.
-  void write(std::string_view bytes);
-  /// Appends to the body without copying: the bytes must stay valid until the next flush.
-  void writeBorrowed(std::initializer_list<std::string_view> pieces);
-  /// Sends the head if still unsent and everything written since the last flush, in one write.
-  /// Write errors are not reported; later writes are dropped.
-  boost::asio::awaitable<void> flush();
-  /// Whether the client's connection has gone; never blocks. From the first call on, the
-  /// connection's input is read and discarded, so it cannot carry a further request.
-  bool clientGone();
+  /// Appends to the body.
+  void write(std::string_view bytes) { body_.append(bytes); }
 
-  /// Sends what the handler left unsent and ends the body.
+  /// Turns the reply into an endless body sent as it is written, chunked for HTTP/1.1, and
+  /// hands the connection to the stream; the status line and headers leave with the first
+  /// frame. Only a stream handler can await it: `Stream stream = co_await response.stream(200);`
+  auto stream(int code) {
+    struct Begin {
+      Response& response;
+      int code;
+      StreamTask::promise_type* task = nullptr;
+      bool await_ready() noexcept { return false; }
+      bool await_suspend(StreamTask::promise_type::Handle handle) {
+        task = &handle.promise();
+        response.beginStream(*task, code);
+        return false;  // the handler goes straight on
+      }
+      Stream await_resume() noexcept { return Stream(*task); }
+    };
+    return Begin{*this, code};
+  }
+
+  /// Whether a stream has taken over the connection.
+  bool streaming() const { return streaming_; }
+  /// Sends the reply that is not a stream.
   boost::asio::awaitable<void> finish();
   /// Whether the connection may carry another request after this reply.
-  bool keepsConnection() const;
+  bool keepsConnection() const { return !closeAfter_ && !broken_; }
 
  private:
-  struct Piece {
-    const char* data;
-    std::size_t size;
-    std::size_t ownedOffset;
-    bool owned;
-  };
-  static constexpr std::size_t maxPieces = 8;
+  void beginStream(StreamTask::promise_type& task, int code);
+  std::string head(bool chunked, std::size_t contentLength) const;
 
-  void append(std::string_view bytes, bool copy);
-  void gatherIntoOwned();
-  void beginBody(bool streamed);
-  std::string head(std::size_t contentLength) const;
-  boost::asio::awaitable<void> send();
-
-  std::shared_ptr<Connection> connection_;
+  Connection& connection_;
   const Request& request_;
   boost::beast::http::fields headers_;
   int status_ = 0;
-  bool headSent_ = false;
-  bool streamed_ = false;
-  bool chunked_ = false;
-  bool bodyAllowed_ = true;
+  std::string body_;
+  bool streaming_ = false;
   bool closeAfter_ = false;
   bool broken_ = false;
-  std::string head_;
-  std::array<Piece, maxPieces> pieces_{};
-  std::size_t pieceCount_ = 0;
-  std::size_t pendingBytes_ = 0;
-  std::string owned_;
-  std::array<char, 20> chunkSize_{};
 };
 
 }  // namespace platform

@@ -35,24 +35,11 @@ std::string redirectLocation(const Request& request, std::string_view cleanPath)
   return location;
 }
 
-boost::asio::awaitable<void> runPlain(PlainHandler handler, Response& response,
-                                      const Request& request) {
-  handler(response, request);
-  co_return;
-}
-
 }  // namespace
 
 void Router::handle(std::string_view pathTemplate, std::vector<std::string> methods,
-                    Handler handler) {
+                    RouteHandler handler) {
   routes_.push_back({segmentsOf(pathTemplate), std::move(methods), std::move(handler)});
-}
-
-void Router::handle(std::string_view pathTemplate, std::vector<std::string> methods,
-                    PlainHandler handler) {
-  handle(pathTemplate, std::move(methods), [handler](Response& response, const Request& request) {
-    return runPlain(handler, response, request);
-  });
 }
 
 bool Router::matches(const Route& route, std::string_view path, Vars& vars) {
@@ -92,12 +79,12 @@ Router::Decision Router::decide(const Request& request) const {
   return {pathMatched ? Decision::Kind::methodNotAllowed : Decision::Kind::notFound, 0, {}, {}};
 }
 
-boost::asio::awaitable<void> Router::operator()(Response& response, Request& request) const {
+void Router::operator()(Response& response, Request& request) const {
   Decision decision = decide(request);
   switch (decision.kind) {
     case Decision::Kind::route:
       request.setVars(std::move(decision.vars));
-      co_await routes_[decision.route].handler(response, request);
+      routes_[decision.route].handler(response, request);
       break;
     case Decision::Kind::redirect:
       response.setHeader("Location", decision.location);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <boost/asio/awaitable.hpp>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,12 +11,12 @@
 
 namespace platform {
 
-using Handler = std::function<boost::asio::awaitable<void>(Response&, const Request&)>;
-using PlainHandler = void (*)(Response&, const Request&);
-
 /// Routes by path template ("/list", "/{name}") and method, after cleaning the path.
 class Router {
  public:
+  /// Answers one routed request. A stream handler (a coroutine returning `StreamTask`) is one
+  /// too: it runs until it has begun its stream, which then goes on by itself.
+  using RouteHandler = std::function<void(Response&, const Request&)>;
   using Vars = std::vector<std::pair<std::string, std::string>>;
 
   /// What the router does with one request.
@@ -29,25 +28,24 @@ class Router {
   };
 
   /// Adds a route; routes are tried in the order they were added.
-  void handle(std::string_view pathTemplate, std::vector<std::string> methods, Handler handler);
   void handle(std::string_view pathTemplate, std::vector<std::string> methods,
-              PlainHandler handler);
+              RouteHandler handler);
   /// Answers requests that match no route.
-  void setFallback(PlainHandler handler) { fallback_ = handler; }
+  void setFallback(RouteHandler handler) { fallback_ = std::move(handler); }
 
   Decision decide(const Request& request) const;
-  boost::asio::awaitable<void> operator()(Response& response, Request& request) const;
+  void operator()(Response& response, Request& request) const;
 
  private:
   struct Route {
     std::vector<std::string> segments;  ///< literal text, or "{name}" for a variable
     std::vector<std::string> methods;
-    Handler handler;
+    RouteHandler handler;
   };
   static bool matches(const Route& route, std::string_view path, Vars& vars);
 
   std::vector<Route> routes_;
-  PlainHandler fallback_ = nullptr;
+  RouteHandler fallback_;
 };
 
 }  // namespace platform
