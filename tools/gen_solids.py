@@ -10,6 +10,7 @@ of the nearest sample onto a ramp of characters. The letters of quaz are flat sh
 a moving band instead.
 """
 import math
+import sys
 from pathlib import Path
 
 import artfile
@@ -390,7 +391,11 @@ def art_of(frames):
 
 
 def main():
-    artfile.write_or_check({ART_DIR / f"{name}.txt": art_of(make()) for name, make in SETS.items()})
+    names = [arg for arg in sys.argv[1:] if not arg.startswith("--")] or list(SETS)
+    unknown = [name for name in names if name not in SETS]
+    if unknown:
+        sys.exit(f"no such set: {', '.join(unknown)} (the sets are {', '.join(SETS)})")
+    artfile.write_or_check({ART_DIR / f"{name}.txt": art_of(SETS[name]()) for name in names})
 
 
 if __name__ == "__main__":
