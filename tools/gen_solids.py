@@ -66,60 +66,60 @@ class Camera:
         self.sy = cols_per_unit / CELL_ASPECT * distance
 
 
-def render(samples, rotation, camera, light, shade):
-    """Returns one brightness (0..1) or None per cell, nearest surface winning."""
+def render(samples, rotation, camera, light):
+    """Per cell, the nearest surface as (nearness 1/z, cosine to the light, material), or None."""
     (a, b, c), (d, e, f), (g, h, i) = rotation
     lx, ly, lz = light
     rows, cols = camera.rows, camera.cols
     dist, sx, sy = camera.distance, camera.sx, camera.sy
     cr, cc = camera.centre_row + 0.5, camera.centre_col + 0.5
-    depth = [0.0] * (rows * cols)
-    light_of = [None] * (rows * cols)
+    nearest = [None] * (rows * cols)
     floor = math.floor
-    for x, y, z, nx, ny, nz in samples:
+    for x, y, z, nx, ny, nz, material in samples:
         wz = g * x + h * y + i * z + dist
         tz = g * nx + h * ny + i * nz
         ooz = 1.0 / wz
         wx = a * x + b * y + c * z
         wy = d * x + e * y + f * z
+        tx = a * nx + b * ny + c * nz
+        ty = d * nx + e * ny + f * nz
         # Facing away from the eye: hidden by the front of a closed surface anyway.
-        if wx * (a * nx + b * ny + c * nz) + wy * (d * nx + e * ny + f * nz) + wz * tz > 0:
+        if wx * tx + wy * ty + wz * tz > 0:
             continue
         col = floor(cc + sx * wx * ooz)
         row = floor(cr - sy * wy * ooz)
         if 0 <= row < rows and 0 <= col < cols:
             at = row * cols + col
-            if ooz > depth[at]:
-                depth[at] = ooz
-                tx = a * nx + b * ny + c * nz
-                ty = d * nx + e * ny + f * nz
-                light_of[at] = shade(tx * lx + ty * ly + tz * lz)
-    return [light_of[r * cols:(r + 1) * cols] for r in range(rows)]
+            cell = nearest[at]
+            if cell is None or ooz > cell[0]:
+                nearest[at] = (ooz, tx * lx + ty * ly + tz * lz, material)
+    return [nearest[r * cols:(r + 1) * cols] for r in range(rows)]
 
 
-def to_text(grid, ramp):
+def to_lines(grid, ramp, shade):
+    """The cells as text, each lit by shade(cosine, material) in 0..1 and drawn from the ramp."""
     top = len(ramp) - 1
-    lines = []
-    for row in grid:
-        line = "".join(" " if v is None else ramp[min(top, max(0, int(v * len(ramp))))] for v in row)
-        lines.append(line.rstrip())
-    return "\n".join(lines)
+
+    def char(cell):
+        if cell is None:
+            return " "
+        return ramp[min(top, max(0, int(shade(cell[1], cell[2]) * len(ramp))))]
+
+    return ["".join(char(cell) for cell in row).rstrip() for row in grid]
 
 
 def diffuse(ambient):
-    return lambda cosine: ambient + (1.0 - ambient) * max(0.0, cosine)
+    return lambda cosine, material: ambient + (1.0 - ambient) * max(0.0, cosine)
 
 
 # ---------------------------------------------------------------------------------------- coin
 
 COIN_RADIUS = 1.0
-COIN_HALF_THICKNESS = 0.1
-RIM_RAISE = 0.04
+COIN_HALF_THICKNESS = 0.06
+RIM_RAISE = 0.03
 STAR_RAISE = 0.05
 STAR_OUTER, STAR_INNER = 0.69, 0.29
 RIM_INNER, RIM_BEVEL = 0.80, 0.87
-# The flat field is matte, so the polished star stands out.
-FIELD_ALBEDO = 0.7
 
 
 def star_facets():
@@ -141,21 +141,23 @@ def star_facets():
 
 
 def coin_relief(x, y, facets):
-    """Height of the embossing, the slopes its light is drawn with, and its albedo."""
+    """Height of the embossing, the slopes its light is drawn with, and its material."""
     r = math.hypot(x, y)
     if r >= RIM_BEVEL:
-        return RIM_RAISE, 0.0, 0.0, 1.0
+        # A rounded top: it catches the light on one side and falls into shade on the other.
+        slope = -1.2 * (r - (RIM_BEVEL + COIN_RADIUS) / 2) / (COIN_RADIUS - RIM_BEVEL)
+        return RIM_RAISE, slope * x / r, slope * y / r, "rim"
     if r >= RIM_INNER:
         # The inner wall of the rim, drawn steep so it reads as a ring.
         share = (r - RIM_INNER) / (RIM_BEVEL - RIM_INNER)
-        return RIM_RAISE * share, 1.1 * x / r, 1.1 * y / r, 1.0
+        return RIM_RAISE * share, 1.1 * x / r, 1.1 * y / r, "rim"
     angle = (math.atan2(y, x) - math.pi / 2) % (2 * math.pi)
     nx, ny, reach = facets[int(angle / (math.pi / 5)) % 10]
     s = (nx * x + ny * y) / reach
     if s >= 1.0:
-        return 0.0, 0.0, 0.0, FIELD_ALBEDO
+        return 0.0, 0.0, 0.0, "field"
     slope = 1.2
-    return STAR_RAISE * (1.0 - s), -slope * nx, -slope * ny, 1.0
+    return STAR_RAISE * (1.0 - s), -slope * nx, -slope * ny, "star"
 
 
 def coin_samples():
@@ -169,11 +171,10 @@ def coin_samples():
             x, y = (i + 0.5) * step, (j + 0.5) * step
             if math.hypot(x, y) > COIN_RADIUS:
                 continue
-            height, hx, hy, albedo = coin_relief(x, y, facets)
+            height, hx, hy, material = coin_relief(x, y, facets)
             z = COIN_HALF_THICKNESS + height
-            # The normal's length carries the albedo into the light.
-            samples.append((x, y, -z) + tuple(albedo * v for v in normalized(-hx, -hy, -1.0)))
-            samples.append((x, y, z) + tuple(albedo * v for v in normalized(-hx, -hy, 1.0)))
+            samples.append((x, y, -z) + normalized(-hx, -hy, -1.0) + (material,))
+            samples.append((x, y, z) + normalized(-hx, -hy, 1.0) + (material,))
     half_wall = COIN_HALF_THICKNESS + RIM_RAISE
     around = int(2 * math.pi * COIN_RADIUS / step)
     across = int(2 * half_wall / step) + 1
@@ -182,22 +183,40 @@ def coin_samples():
         cx, cy = math.cos(angle), math.sin(angle)
         for j in range(across + 1):
             z = -half_wall + 2 * half_wall * j / across
-            samples.append((COIN_RADIUS * cx, COIN_RADIUS * cy, z, cx, cy, 0.0))
+            samples.append((COIN_RADIUS * cx, COIN_RADIUS * cy, z, cx, cy, 0.0, "rim"))
     return samples
+
+
+# Ambient and diffuse share of each material. The star never drops below the brightest field,
+# so on every facet it reads as raised metal rather than as a hole.
+COIN_LIGHTING = {"rim": (0.1, 0.6), "field": (0.04, 0.16), "star": (0.6, 0.4)}
+
+
+def coin_shade(cosine, material):
+    ambient, gain = COIN_LIGHTING[material]
+    return ambient + gain * max(0.0, cosine)
+
+
+COIN_ROWS, COIN_COLS = 32, 50
+COIN_FLOOR_ROW = 28
 
 
 def coin_frames():
     # Star on both faces and symmetric about the vertical axis: half a turn is a full cycle.
+    # Half a step off face-on puts the middle frame exactly edge-on.
     count = 7
-    camera = Camera(rows=32, cols=52, centre_row=15.5, centre_col=24.5, distance=7.0,
-                    cols_per_unit=24.2)
+    camera = Camera(rows=COIN_ROWS, cols=COIN_COLS, centre_row=COIN_FLOOR_ROW - 12.6,
+                    centre_col=24.5, distance=7.0, cols_per_unit=24.2)
     light = normalized(-0.6, 0.7, -0.5)
     samples = coin_samples()
-    shade = diffuse(0.08)
     frames = []
     for k in range(count):
-        rotation = rotation_y(math.pi * k / count)
-        frames.append(to_text(render(samples, rotation, camera, light, shade), ASCII_RAMP))
+        rotation = rotation_y(math.pi * (k + 0.5) / count)
+        canvas = artfile.Canvas(COIN_COLS, COIN_ROWS)
+        # The table it spins on: as wide as the coin face-on, so no frame narrows.
+        canvas.put(0, COIN_FLOOR_ROW, ["_" * COIN_COLS])
+        canvas.put(0, 0, to_lines(render(samples, rotation, camera, light), ASCII_RAMP, coin_shade))
+        frames.append(canvas.text())
     return frames
 
 
@@ -217,7 +236,7 @@ def torus_samples(major, minor, around, across):
             # Axis of the torus along y.
             nx, ny, nz = cp * ct, sp, cp * st
             ring = major + minor * cp
-            samples.append((ring * ct, minor * sp, ring * st, nx, ny, nz))
+            samples.append((ring * ct, minor * sp, ring * st, nx, ny, nz, None))
     return samples
 
 
@@ -234,7 +253,7 @@ def donut_frames():
         # Rz(pi) Rx(pi) is a half turn about the torus axis, so both half turns close the loop.
         angle = math.pi * k / count
         rotation = product(tilt, product(rotation_z(angle), rotation_x(angle)))
-        frames.append(to_text(render(samples, rotation, camera, light, shade), DONUT_RAMP))
+        frames.append("\n".join(to_lines(render(samples, rotation, camera, light), DONUT_RAMP, shade)))
     return frames
 
 
@@ -263,7 +282,7 @@ def tube_samples(curve, radius, along, around):
             phi = 2 * math.pi * j / around
             cp, sp = math.cos(phi), math.sin(phi)
             d = tuple(cp * u + sp * v for u, v in zip(normal, binormal))
-            samples.append(tuple(q + radius * w for q, w in zip(p, d)) + d)
+            samples.append(tuple(q + radius * w for q, w in zip(p, d)) + d + (None,))
     return samples
 
 
@@ -280,7 +299,7 @@ def knot_frames():
     frames = []
     for k in range(count):
         rotation = rotation_about(axis, 2 * math.pi * k / count)
-        frames.append(to_text(render(samples, rotation, camera, light, shade), ASCII_RAMP))
+        frames.append("\n".join(to_lines(render(samples, rotation, camera, light), ASCII_RAMP, shade)))
     return frames
 
 
