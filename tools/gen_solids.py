@@ -242,7 +242,8 @@ def torus_samples(major, minor, around, across):
 
 def donut_frames():
     count = 12
-    camera = Camera(rows=23, cols=64, centre_row=11.0, centre_col=31.5, distance=8.0,
+    # Right of the canvas middle: the widest line of every frame then reaches the set's minimum.
+    camera = Camera(rows=23, cols=64, centre_row=11.0, centre_col=37.5, distance=8.0,
                     cols_per_unit=6.4)
     light = normalized(-0.4, 0.7, -0.6)
     samples = torus_samples(2.0, 1.0, 360, 160)
@@ -253,7 +254,8 @@ def donut_frames():
         # Rz(pi) Rx(pi) is a half turn about the torus axis, so both half turns close the loop.
         angle = math.pi * k / count
         rotation = product(tilt, product(rotation_z(angle), rotation_x(angle)))
-        frames.append("\n".join(to_lines(render(samples, rotation, camera, light), DONUT_RAMP, shade)))
+        grid = render(samples, rotation, camera, light)
+        frames.append("\n".join(to_lines(grid, DONUT_RAMP, shade)))
     return frames
 
 
