@@ -343,7 +343,7 @@ def knot_frames():
 
 # ---------------------------------------------------------------------------------------- quaz
 
-QUAZ_ROWS, QUAZ_COLS = 32, 99
+QUAZ_ROWS, QUAZ_COLS = 33, 99
 LETTER_TOP, LETTER_HEIGHT = 2, 28
 LETTER_WIDTH, LETTER_GAP, LETTER_LEFT = 22, 3, 1
 STROKE_X, STROKE_Y = 5.0, 3.0  # one stroke's thickness, in columns and in rows
@@ -357,22 +357,29 @@ def segment_distance(px, py, ax, ay, bx, by):
 
 
 def letter_covers(letter, x, y):
-    """Whether point (x, y) of a letter box is inked; x and y run 0..1, y downwards."""
+    """Whether point (x, y) of a letter box is inked; x and y run 0..1 inside it, y downwards.
+    Only the tail of the Q reaches outside the box."""
     w = LETTER_WIDTH
     # Rows are stretched to column units, so every stroke is STROKE_X columns thick.
     h = LETTER_HEIGHT * STROKE_X / STROKE_Y
     px, py = x * w, y * h
     half = STROKE_X / 2
 
-    def near(ax, ay, bx, by):
-        return segment_distance(px, py, ax * w, ay * h, bx * w, by * h) <= half
+    def near(ax, ay, bx, by, reach=half):
+        return segment_distance(px, py, ax * w, ay * h, bx * w, by * h) <= reach
 
     if letter == "Q":
-        # A stadium standing on end, and its tail.
+        # A stadium standing on end, broken where its tail runs out through it and below the
+        # baseline: a tail that stayed inside the ring would read as an O.
+        tail = (0.56, 0.74, 0.92, 1.02)
+        if near(*tail):
+            return True
         radius = w / 2 - half
         reach = max(0.0, abs(py - 0.46 * h) - (0.46 * h - half - radius))
         ring = abs(math.hypot(px - w / 2, reach) - radius) <= half
-        return ring or near(0.58, 0.72, 0.96, 0.98)
+        return ring and not near(*tail, reach=half + 1.5)
+    if not (0 <= x < 1 and 0 <= y < 1):
+        return False
     if letter == "U":
         radius = w / 2 - half
         bottom = h - half - radius
@@ -393,16 +400,17 @@ def quaz_mask():
     mask = [[False] * QUAZ_COLS for _ in range(QUAZ_ROWS)]
     for index, letter in enumerate("QUAZ"):
         left = LETTER_LEFT + index * (LETTER_WIDTH + LETTER_GAP)
-        for row in range(LETTER_HEIGHT):
-            for col in range(LETTER_WIDTH):
+        # The whole height of the canvas and a column either side: room for the tail of the Q.
+        for row in range(QUAZ_ROWS):
+            for col in range(max(0, left - 1), min(QUAZ_COLS, left + LETTER_WIDTH + 1)):
                 hits = 0
                 for sy in range(4):
                     for sx in range(4):
-                        x = (col + (sx + 0.5) / 4) / LETTER_WIDTH
-                        y = (row + (sy + 0.5) / 4) / LETTER_HEIGHT
+                        x = (col - left + (sx + 0.5) / 4) / LETTER_WIDTH
+                        y = (row - LETTER_TOP + (sy + 0.5) / 4) / LETTER_HEIGHT
                         hits += letter_covers(letter, x, y)
                 if hits >= 8:
-                    mask[LETTER_TOP + row][left + col] = True
+                    mask[row][col] = True
     return mask
 
 
