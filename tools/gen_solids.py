@@ -320,11 +320,11 @@ def cut_under_crossings(grid, along, apart):
 
 def knot_frames():
     count = 40
-    along = 1400
+    along = 1000
     camera = Camera(rows=33, cols=62, centre_row=16.0, centre_col=30.0, distance=14.0,
                     cols_per_unit=7.7)
     light = normalized(-0.25, 0.35, -0.9)
-    samples = tube_samples(trefoil, 0.58, along, 64)
+    samples = tube_samples(trefoil, 0.58, along, 44)
     # Enough ambient light that the side turned away still reads as tube, not as scattered dots;
     # the squared cosine keeps the brightest characters to the middle of each strand.
     def shade(cosine, material):
