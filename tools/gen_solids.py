@@ -5,9 +5,10 @@ Run from the repository root: writes frames/art/{coin,donut,knot,quaz}.txt, or o
 named as arguments. With --check, renders in memory and exits 1 if a committed file differs.
 
 Surfaces are sampled densely in object space once, then every frame rotates the samples,
-projects them with perspective into a z-buffer of character cells and maps the diffuse light
-of the nearest sample onto a ramp of characters. The letters of quaz are flat shapes, lit by
-a moving band instead.
+projects them with perspective into a z-buffer of character cells and maps the light of the
+nearest sample onto a ramp of characters. The coin lights its star, field and rim apart; the
+knot leaves a gap where one strand passes over another. The letters of quaz are flat shapes,
+lit by a moving band instead.
 """
 import math
 import sys
@@ -205,8 +206,11 @@ def coin_frames():
     # Star on both faces and symmetric about the vertical axis: half a turn is a full cycle.
     # Half a step off face-on puts the middle frame exactly edge-on.
     count = 7
-    camera = Camera(rows=COIN_ROWS, cols=COIN_COLS, centre_row=COIN_FLOOR_ROW - 12.6,
-                    centre_col=24.5, distance=7.0, cols_per_unit=24.2)
+    cols_per_unit = 24.2
+    # Its lowest point on the top of the floor row: the coin stands on the table.
+    standing = COIN_FLOOR_ROW - 0.5 - COIN_RADIUS * cols_per_unit / CELL_ASPECT
+    camera = Camera(rows=COIN_ROWS, cols=COIN_COLS, centre_row=standing, centre_col=24.5,
+                    distance=7.0, cols_per_unit=cols_per_unit)
     light = normalized(-0.6, 0.7, -0.5)
     samples = coin_samples()
     frames = []
