@@ -5,11 +5,13 @@ Run from the repository root: writes frames/art/{coin,donut,knot,quaz}.txt, or o
 named as arguments. With --check, renders in memory and exits 1 if a committed file differs.
 
 Surfaces are sampled densely in object space once, then every frame rotates the samples,
-projects them with perspective into a z-buffer of character cells and maps the diffuse light
-of the nearest sample onto a ramp of characters. The letters of quaz are flat shapes, lit by
-a moving band instead.
+projects them with perspective into a z-buffer of character cells and maps the light of the
+nearest sample onto a ramp of characters. The coin lights its star, field and rim apart; the
+knot leaves a gap where one strand passes over another. The letters of quaz are flat shapes,
+lit by a moving band instead.
 """
 import math
+import sys
 from pathlib import Path
 
 import artfile
@@ -65,60 +67,60 @@ class Camera:
         self.sy = cols_per_unit / CELL_ASPECT * distance
 
 
-def render(samples, rotation, camera, light, shade):
-    """Returns one brightness (0..1) or None per cell, nearest surface winning."""
+def render(samples, rotation, camera, light):
+    """Per cell, the nearest surface as (nearness 1/z, cosine to the light, material), or None."""
     (a, b, c), (d, e, f), (g, h, i) = rotation
     lx, ly, lz = light
     rows, cols = camera.rows, camera.cols
     dist, sx, sy = camera.distance, camera.sx, camera.sy
     cr, cc = camera.centre_row + 0.5, camera.centre_col + 0.5
-    depth = [0.0] * (rows * cols)
-    light_of = [None] * (rows * cols)
+    nearest = [None] * (rows * cols)
     floor = math.floor
-    for x, y, z, nx, ny, nz in samples:
+    for x, y, z, nx, ny, nz, material in samples:
         wz = g * x + h * y + i * z + dist
         tz = g * nx + h * ny + i * nz
         ooz = 1.0 / wz
         wx = a * x + b * y + c * z
         wy = d * x + e * y + f * z
+        tx = a * nx + b * ny + c * nz
+        ty = d * nx + e * ny + f * nz
         # Facing away from the eye: hidden by the front of a closed surface anyway.
-        if wx * (a * nx + b * ny + c * nz) + wy * (d * nx + e * ny + f * nz) + wz * tz > 0:
+        if wx * tx + wy * ty + wz * tz > 0:
             continue
         col = floor(cc + sx * wx * ooz)
         row = floor(cr - sy * wy * ooz)
         if 0 <= row < rows and 0 <= col < cols:
             at = row * cols + col
-            if ooz > depth[at]:
-                depth[at] = ooz
-                tx = a * nx + b * ny + c * nz
-                ty = d * nx + e * ny + f * nz
-                light_of[at] = shade(tx * lx + ty * ly + tz * lz)
-    return [light_of[r * cols:(r + 1) * cols] for r in range(rows)]
+            cell = nearest[at]
+            if cell is None or ooz > cell[0]:
+                nearest[at] = (ooz, tx * lx + ty * ly + tz * lz, material)
+    return [nearest[r * cols:(r + 1) * cols] for r in range(rows)]
 
 
-def to_text(grid, ramp):
+def to_lines(grid, ramp, shade):
+    """The cells as text, each lit by shade(cosine, material) in 0..1 and drawn from the ramp."""
     top = len(ramp) - 1
-    lines = []
-    for row in grid:
-        line = "".join(" " if v is None else ramp[min(top, max(0, int(v * len(ramp))))] for v in row)
-        lines.append(line.rstrip())
-    return "\n".join(lines)
+
+    def char(cell):
+        if cell is None:
+            return " "
+        return ramp[min(top, max(0, int(shade(cell[1], cell[2]) * len(ramp))))]
+
+    return ["".join(char(cell) for cell in row).rstrip() for row in grid]
 
 
 def diffuse(ambient):
-    return lambda cosine: ambient + (1.0 - ambient) * max(0.0, cosine)
+    return lambda cosine, material: ambient + (1.0 - ambient) * max(0.0, cosine)
 
 
 # ---------------------------------------------------------------------------------------- coin
 
 COIN_RADIUS = 1.0
-COIN_HALF_THICKNESS = 0.1
-RIM_RAISE = 0.04
+COIN_HALF_THICKNESS = 0.06
+RIM_RAISE = 0.03
 STAR_RAISE = 0.05
 STAR_OUTER, STAR_INNER = 0.69, 0.29
 RIM_INNER, RIM_BEVEL = 0.80, 0.87
-# The flat field is matte, so the polished star stands out.
-FIELD_ALBEDO = 0.7
 
 
 def star_facets():
@@ -140,21 +142,23 @@ def star_facets():
 
 
 def coin_relief(x, y, facets):
-    """Height of the embossing, the slopes its light is drawn with, and its albedo."""
+    """Height of the embossing, the slopes its light is drawn with, and its material."""
     r = math.hypot(x, y)
     if r >= RIM_BEVEL:
-        return RIM_RAISE, 0.0, 0.0, 1.0
+        # A rounded top: it catches the light on one side and falls into shade on the other.
+        slope = -1.2 * (r - (RIM_BEVEL + COIN_RADIUS) / 2) / (COIN_RADIUS - RIM_BEVEL)
+        return RIM_RAISE, slope * x / r, slope * y / r, "rim"
     if r >= RIM_INNER:
         # The inner wall of the rim, drawn steep so it reads as a ring.
         share = (r - RIM_INNER) / (RIM_BEVEL - RIM_INNER)
-        return RIM_RAISE * share, 1.1 * x / r, 1.1 * y / r, 1.0
+        return RIM_RAISE * share, 1.1 * x / r, 1.1 * y / r, "rim"
     angle = (math.atan2(y, x) - math.pi / 2) % (2 * math.pi)
     nx, ny, reach = facets[int(angle / (math.pi / 5)) % 10]
     s = (nx * x + ny * y) / reach
     if s >= 1.0:
-        return 0.0, 0.0, 0.0, FIELD_ALBEDO
+        return 0.0, 0.0, 0.0, "field"
     slope = 1.2
-    return STAR_RAISE * (1.0 - s), -slope * nx, -slope * ny, 1.0
+    return STAR_RAISE * (1.0 - s), -slope * nx, -slope * ny, "star"
 
 
 def coin_samples():
@@ -168,11 +172,10 @@ def coin_samples():
             x, y = (i + 0.5) * step, (j + 0.5) * step
             if math.hypot(x, y) > COIN_RADIUS:
                 continue
-            height, hx, hy, albedo = coin_relief(x, y, facets)
+            height, hx, hy, material = coin_relief(x, y, facets)
             z = COIN_HALF_THICKNESS + height
-            # The normal's length carries the albedo into the light.
-            samples.append((x, y, -z) + tuple(albedo * v for v in normalized(-hx, -hy, -1.0)))
-            samples.append((x, y, z) + tuple(albedo * v for v in normalized(-hx, -hy, 1.0)))
+            samples.append((x, y, -z) + normalized(-hx, -hy, -1.0) + (material,))
+            samples.append((x, y, z) + normalized(-hx, -hy, 1.0) + (material,))
     half_wall = COIN_HALF_THICKNESS + RIM_RAISE
     around = int(2 * math.pi * COIN_RADIUS / step)
     across = int(2 * half_wall / step) + 1
@@ -181,22 +184,43 @@ def coin_samples():
         cx, cy = math.cos(angle), math.sin(angle)
         for j in range(across + 1):
             z = -half_wall + 2 * half_wall * j / across
-            samples.append((COIN_RADIUS * cx, COIN_RADIUS * cy, z, cx, cy, 0.0))
+            samples.append((COIN_RADIUS * cx, COIN_RADIUS * cy, z, cx, cy, 0.0, "rim"))
     return samples
+
+
+# Ambient and diffuse share of each material. The star never drops below the brightest field,
+# so on every facet it reads as raised metal rather than as a hole.
+COIN_LIGHTING = {"rim": (0.1, 0.6), "field": (0.04, 0.16), "star": (0.6, 0.4)}
+
+
+def coin_shade(cosine, material):
+    ambient, gain = COIN_LIGHTING[material]
+    return ambient + gain * max(0.0, cosine)
+
+
+COIN_ROWS, COIN_COLS = 32, 50
+COIN_FLOOR_ROW = 28
 
 
 def coin_frames():
     # Star on both faces and symmetric about the vertical axis: half a turn is a full cycle.
+    # Half a step off face-on puts the middle frame exactly edge-on.
     count = 7
-    camera = Camera(rows=32, cols=52, centre_row=15.5, centre_col=24.5, distance=7.0,
-                    cols_per_unit=24.2)
+    cols_per_unit = 24.2
+    # Its lowest point on the top of the floor row: the coin stands on the table.
+    standing = COIN_FLOOR_ROW - 0.5 - COIN_RADIUS * cols_per_unit / CELL_ASPECT
+    camera = Camera(rows=COIN_ROWS, cols=COIN_COLS, centre_row=standing, centre_col=24.5,
+                    distance=7.0, cols_per_unit=cols_per_unit)
     light = normalized(-0.6, 0.7, -0.5)
     samples = coin_samples()
-    shade = diffuse(0.08)
     frames = []
     for k in range(count):
-        rotation = rotation_y(math.pi * k / count)
-        frames.append(to_text(render(samples, rotation, camera, light, shade), ASCII_RAMP))
+        rotation = rotation_y(math.pi * (k + 0.5) / count)
+        canvas = artfile.Canvas(COIN_COLS, COIN_ROWS)
+        # The table it spins on: as wide as the coin face-on, so no frame narrows.
+        canvas.put(0, COIN_FLOOR_ROW, ["_" * COIN_COLS])
+        canvas.put(0, 0, to_lines(render(samples, rotation, camera, light), ASCII_RAMP, coin_shade))
+        frames.append(canvas.text())
     return frames
 
 
@@ -216,13 +240,14 @@ def torus_samples(major, minor, around, across):
             # Axis of the torus along y.
             nx, ny, nz = cp * ct, sp, cp * st
             ring = major + minor * cp
-            samples.append((ring * ct, minor * sp, ring * st, nx, ny, nz))
+            samples.append((ring * ct, minor * sp, ring * st, nx, ny, nz, None))
     return samples
 
 
 def donut_frames():
     count = 12
-    camera = Camera(rows=23, cols=64, centre_row=11.0, centre_col=31.5, distance=8.0,
+    # Right of the canvas middle: the widest line of every frame then reaches the set's minimum.
+    camera = Camera(rows=23, cols=64, centre_row=11.0, centre_col=37.5, distance=8.0,
                     cols_per_unit=6.4)
     light = normalized(-0.4, 0.7, -0.6)
     samples = torus_samples(2.0, 1.0, 360, 160)
@@ -233,18 +258,25 @@ def donut_frames():
         # Rz(pi) Rx(pi) is a half turn about the torus axis, so both half turns close the loop.
         angle = math.pi * k / count
         rotation = product(tilt, product(rotation_z(angle), rotation_x(angle)))
-        frames.append(to_text(render(samples, rotation, camera, light, shade), DONUT_RAMP))
+        grid = render(samples, rotation, camera, light)
+        frames.append("\n".join(to_lines(grid, DONUT_RAMP, shade)))
     return frames
 
 
 # ---------------------------------------------------------------------------------------- knot
 
 
+# Deeper than the usual trefoil, so the strands pass farther apart and the tube can be thicker.
+KNOT_DEPTH = 1.5
+
+
 def trefoil(t):
-    return (math.sin(t) + 2 * math.sin(2 * t), math.cos(t) - 2 * math.cos(2 * t), -math.sin(3 * t))
+    return (math.sin(t) + 2 * math.sin(2 * t), math.cos(t) - 2 * math.cos(2 * t),
+            -KNOT_DEPTH * math.sin(3 * t))
 
 
 def tube_samples(curve, radius, along, around):
+    """Samples of a tube swept along a closed curve; each one's material is its step along it."""
     samples = []
     dt = 2 * math.pi / along
     for i in range(along):
@@ -262,30 +294,60 @@ def tube_samples(curve, radius, along, around):
             phi = 2 * math.pi * j / around
             cp, sp = math.cos(phi), math.sin(phi)
             d = tuple(cp * u + sp * v for u, v in zip(normal, binormal))
-            samples.append(tuple(q + radius * w for q, w in zip(p, d)) + d)
+            samples.append(tuple(q + radius * w for q, w in zip(p, d)) + d + (i,))
     return samples
+
+
+# Two columns either side, one row above and below: cells are about twice as tall as wide.
+GAP_REACH = [(dr, dc) for dr in (-1, 0, 1) for dc in (-2, -1, 0, 1, 2) if (dr, dc) != (0, 0)]
+
+
+def cut_under_crossings(grid, along, apart):
+    """Blanks the cells of a strand next to a nearer stretch of the tube more than `apart` steps
+    away along it: the strand in front then passes over a gap, as in a drawn knot."""
+    rows, cols = len(grid), len(grid[0])
+
+    def nearer_strand(row, col, cell):
+        for dr, dc in GAP_REACH:
+            r, c = row + dr, col + dc
+            if 0 <= r < rows and 0 <= c < cols:
+                other = grid[r][c]
+                if other is not None and other[0] > cell[0]:
+                    steps = abs(other[2] - cell[2])
+                    if min(steps, along - steps) > apart:
+                        return True
+        return False
+
+    return [[None if cell is not None and nearer_strand(row, col, cell) else cell
+             for col, cell in enumerate(line)] for row, line in enumerate(grid)]
 
 
 def knot_frames():
     count = 40
+    along = 1000
     camera = Camera(rows=33, cols=62, centre_row=16.0, centre_col=30.0, distance=14.0,
-                    cols_per_unit=7.9)
-    light = normalized(-0.45, 0.6, -0.65)
-    samples = tube_samples(trefoil, 0.5, 1400, 56)
-    shade = diffuse(0.05)
+                    cols_per_unit=7.7)
+    light = normalized(-0.25, 0.35, -0.9)
+    samples = tube_samples(trefoil, 0.58, along, 44)
+    # Enough ambient light that the side turned away still reads as tube, not as scattered dots;
+    # the squared cosine keeps the brightest characters to the middle of each strand.
+    def shade(cosine, material):
+        return 0.3 + 0.7 * max(0.0, cosine) ** 2
+
     # An axis leaning away from the eye: the knot tumbles, but never shows only its edge.
-    lean = math.radians(32)
+    lean = math.radians(20)
     axis = (0.0, math.sin(lean), -math.cos(lean))
     frames = []
     for k in range(count):
         rotation = rotation_about(axis, 2 * math.pi * k / count)
-        frames.append(to_text(render(samples, rotation, camera, light, shade), ASCII_RAMP))
+        grid = cut_under_crossings(render(samples, rotation, camera, light), along, along // 8)
+        frames.append("\n".join(to_lines(grid, ASCII_RAMP, shade)))
     return frames
 
 
 # ---------------------------------------------------------------------------------------- quaz
 
-QUAZ_ROWS, QUAZ_COLS = 32, 99
+QUAZ_ROWS, QUAZ_COLS = 33, 99
 LETTER_TOP, LETTER_HEIGHT = 2, 28
 LETTER_WIDTH, LETTER_GAP, LETTER_LEFT = 22, 3, 1
 STROKE_X, STROKE_Y = 5.0, 3.0  # one stroke's thickness, in columns and in rows
@@ -299,22 +361,29 @@ def segment_distance(px, py, ax, ay, bx, by):
 
 
 def letter_covers(letter, x, y):
-    """Whether point (x, y) of a letter box is inked; x and y run 0..1, y downwards."""
+    """Whether point (x, y) of a letter box is inked; x and y run 0..1 inside it, y downwards.
+    Only the tail of the Q reaches outside the box."""
     w = LETTER_WIDTH
     # Rows are stretched to column units, so every stroke is STROKE_X columns thick.
     h = LETTER_HEIGHT * STROKE_X / STROKE_Y
     px, py = x * w, y * h
     half = STROKE_X / 2
 
-    def near(ax, ay, bx, by):
-        return segment_distance(px, py, ax * w, ay * h, bx * w, by * h) <= half
+    def near(ax, ay, bx, by, reach=half):
+        return segment_distance(px, py, ax * w, ay * h, bx * w, by * h) <= reach
 
     if letter == "Q":
-        # A stadium standing on end, and its tail.
+        # A stadium standing on end, broken where its tail runs out through it and below the
+        # baseline: a tail that stayed inside the ring would read as an O.
+        tail = (0.56, 0.74, 0.92, 1.02)
+        if near(*tail):
+            return True
         radius = w / 2 - half
         reach = max(0.0, abs(py - 0.46 * h) - (0.46 * h - half - radius))
         ring = abs(math.hypot(px - w / 2, reach) - radius) <= half
-        return ring or near(0.58, 0.72, 0.96, 0.98)
+        return ring and not near(*tail, reach=half + 1.5)
+    if not (0 <= x < 1 and 0 <= y < 1):
+        return False
     if letter == "U":
         radius = w / 2 - half
         bottom = h - half - radius
@@ -335,16 +404,17 @@ def quaz_mask():
     mask = [[False] * QUAZ_COLS for _ in range(QUAZ_ROWS)]
     for index, letter in enumerate("QUAZ"):
         left = LETTER_LEFT + index * (LETTER_WIDTH + LETTER_GAP)
-        for row in range(LETTER_HEIGHT):
-            for col in range(LETTER_WIDTH):
+        # The whole height of the canvas and a column either side: room for the tail of the Q.
+        for row in range(QUAZ_ROWS):
+            for col in range(max(0, left - 1), min(QUAZ_COLS, left + LETTER_WIDTH + 1)):
                 hits = 0
                 for sy in range(4):
                     for sx in range(4):
-                        x = (col + (sx + 0.5) / 4) / LETTER_WIDTH
-                        y = (row + (sy + 0.5) / 4) / LETTER_HEIGHT
+                        x = (col - left + (sx + 0.5) / 4) / LETTER_WIDTH
+                        y = (row - LETTER_TOP + (sy + 0.5) / 4) / LETTER_HEIGHT
                         hits += letter_covers(letter, x, y)
                 if hits >= 8:
-                    mask[LETTER_TOP + row][left + col] = True
+                    mask[row][col] = True
     return mask
 
 
@@ -390,7 +460,11 @@ def art_of(frames):
 
 
 def main():
-    artfile.write_or_check({ART_DIR / f"{name}.txt": art_of(make()) for name, make in SETS.items()})
+    names = [arg for arg in sys.argv[1:] if not arg.startswith("--")] or list(SETS)
+    unknown = [name for name in names if name not in SETS]
+    if unknown:
+        sys.exit(f"no such set: {', '.join(unknown)} (the sets are {', '.join(SETS)})")
+    artfile.write_or_check({ART_DIR / f"{name}.txt": art_of(SETS[name]()) for name in names})
 
 
 if __name__ == "__main__":
