@@ -10,29 +10,49 @@ W, H = 113, 38
 FRAMES = 34
 
 LAMP_X, LAMP_Y = 56.5, 28.0
-SWEEP = 29.6
-SPOT_TOP = 1
+SWEEP = 27.0
+SPOT_TOP = 0  # the emblem's halo row; the oval starts under it
 
-# The emblem as the searchlight throws it: the lit oval with the bat left dark inside.
-EMBLEM = """\
-             ################
-        ##########################
-     ############# #### #############
-   ## ###########        ########### ##
-  ##     ######            ######     ##
- ##                                    ##
-##                                      ##
-##                                      ##
-## ###                              ### ##
- ####### ###                  ### #######
-  ############ ##        ## ############
-   ################    ################
-     ###############  ###############
-        ##########################
-             ################""".split("\n")
-EMBLEM_HALF = 21
-# The beam leaves the oval from under its last but one row, as wide as that row.
-BEAM_TOP_ROW, BEAM_TOP_HALF = 13, 13.0
+# The emblem as the searchlight throws it: a lit oval with the bat left dark inside, its wing
+# tips and ears well clear of the rim so it reads as the emblem and not as a notched ring.
+OVAL_HALF_WIDTH, OVAL_HALF_HEIGHT = 27.5, 8.0
+# The bat's silhouette as its top and bottom row in each column of its left half, from the wing
+# tip to the middle: the wing's upper edge dips to the shoulder under a pointed ear, and its
+# lower edge runs in two scallops down to the tail.
+BAT_TOP = 3
+BAT_TOP_EDGE = [0, 1, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 3, 3, 0, 1, 1]
+BAT_BOTTOM_EDGE = [1, 3, 4, 5, 6, 6, 5, 4, 5, 6, 7, 7, 6, 6, 7, 8, 9, 10, 10]
+
+
+def emblem():
+    """The oval's rows, with a blank halo a cell wide above and beside it (the beam meets it
+    below) so that clouds and stars never touch its rim."""
+    width, height = round(2 * OVAL_HALF_WIDTH), round(2 * OVAL_HALF_HEIGHT)
+    top, bottom = BAT_TOP_EDGE + BAT_TOP_EDGE[-2::-1], BAT_BOTTOM_EDGE + BAT_BOTTOM_EDGE[-2::-1]
+    bat_left = (width - len(top)) // 2
+
+    def lit(x, y, grow=0.0):
+        across = (x + 0.5 - width / 2) / (OVAL_HALF_WIDTH + grow)
+        down = (y + 0.5 - height / 2) / (OVAL_HALF_HEIGHT + grow / 2)
+        return across**2 + down**2 <= 1
+
+    def in_bat(x, y):
+        column = x - bat_left
+        return 0 <= column < len(top) and top[column] <= y - BAT_TOP <= bottom[column]
+
+    rows = []
+    for y in range(-1, height):
+        cells = (" " if in_bat(x, y) else "#" if lit(x, y) else "%" if lit(x, y, 1.5) else " "
+                 for x in range(-1, width + 1))
+        rows.append("".join(cells).rstrip())
+    return rows
+
+
+EMBLEM = emblem()
+EMBLEM_HALF = OVAL_HALF_WIDTH + 1
+# The beam leaves the oval from under its last row, a little wider than that row.
+BEAM_TOP_ROW = len(EMBLEM) - 1
+BEAM_TOP_HALF = EMBLEM[BEAM_TOP_ROW].count("#") / 2 + 1
 
 # Clouds as (left column, top row, drawing); each is opaque between its outermost marks.
 CLOUD_SHAPES = {
@@ -98,51 +118,31 @@ def stars():
     return points
 
 
-def put(grid, x, y, text):
-    for k, c in enumerate(text):
-        if 0 <= y < H and 0 <= x + k < W:
-            grid[y][x + k] = c
-
-
-def put_opaque(grid, left, top, lines):
-    """Draws a picture that hides what is behind it between the outermost marks of each row."""
-    for row, line in enumerate(lines):
-        first = len(line) - len(line.lstrip())
-        put(grid, left + first, top + row, line[first:].rstrip())
-
-
-def draw_building(grid, left, right, roof, windows, extra):
-    for y in range(roof + 1, H):
-        put(grid, left, y, "|" + " " * (right - left - 1) + "|")
-    put(grid, left + 1, roof, "_" * (right - left - 1))
+def draw_building(canvas, left, right, roof, windows, extra):
+    inside = right - left - 1
+    canvas.put(left, roof, [" " + "_" * inside] + ["|" + " " * inside + "|"] * (H - roof), opaque=True)
     for y in range(roof + 2, H, 2):
         for x in range(left + 2, right - 2, 3):
             # A fixed scatter of lit windows; the rest of the block is dark.
             if (x * 7 + y * 13 + left) % 5 < 3:
-                put(grid, x, y, windows)
+                canvas.put(x, y, [windows])
     middle = (left + right) // 2
     if extra == "antenna":
-        put(grid, middle, roof - 4, "+")
-        for y in range(roof - 3, roof + 1):
-            put(grid, middle, y, "|")
+        canvas.put(middle, roof - 4, ["+", "|", "|", "|", "|"])
     elif extra == "spire":
         half = (right - left) // 2
+        canvas.put(middle, roof - half - 1, ["|"])
         for k in range(half):
-            put(grid, middle - k, roof - half + k, "/" + " " * (2 * k) + "\\")
-        put(grid, middle, roof - half - 1, "|")
+            canvas.put(middle - k, roof - half + k, ["/" + " " * (2 * k) + "\\"], opaque=True)
     elif extra == "tank":
-        put(grid, middle - 2, roof - 3, " ____")
-        put(grid, middle - 2, roof - 2, "(____)")
-        put(grid, middle - 2, roof - 1, " |  |")
-        put(grid, middle - 2, roof, "_|__|_")
+        canvas.put(middle - 2, roof - 3, [" ____", "(____)", " |  |", "_|__|_"], opaque=True)
     elif extra == "steps":
-        put(grid, left + 2, roof - 2, " " + "_" * (right - left - 5))
-        put(grid, left + 2, roof - 1, "|" + " " * (right - left - 5) + "|")
-        put(grid, left + 2, roof, "|" + "_" * (right - left - 5) + "|")
+        step = right - left - 5
+        canvas.put(left + 2, roof - 2, [" " + "_" * step, "|" + " " * step + "|", "|" + "_" * step + "|"],
+                   opaque=True)
     elif extra == "lamp":
         x = int(LAMP_X)
-        put(grid, x - 1, roof - 1, "[=]")
-        put(grid, x - 2, roof, "_/_\\_")
+        canvas.put(x - 2, roof - 1, [" [=]", "_/_\\_"])
 
 
 def edge_cells(x_top, x_bottom):
@@ -159,7 +159,7 @@ def edge_cells(x_top, x_bottom):
     return [(math.floor(x_top), "\\")] + cells
 
 
-def draw_beam(grid, spot_x):
+def draw_beam(canvas, spot_x):
     top = SPOT_TOP + BEAM_TOP_ROW
 
     def edge(y, side):
@@ -170,25 +170,24 @@ def draw_beam(grid, spot_x):
         left = edge_cells(edge(y, -1), edge(y + 1, -1))
         right = edge_cells(edge(y, 1), edge(y + 1, 1))
         for x in range(max(x for x, _ in left) + 1, min(x for x, _ in right)):
-            put(grid, x, y, " ")
+            canvas.put(x, y, ["%"])
         for x, c in left + right:
-            put(grid, x, y, c)
+            canvas.put(x, y, [c])
 
 
 def frame(offset):
-    grid = [[" "] * W for _ in range(H)]
+    canvas = artfile.Canvas(W, H)
     for x, y, c in stars():
-        grid[y][x] = c
+        canvas.put(x, y, [c])
     for left, top, shape in CLOUDS:
-        put_opaque(grid, left, top, CLOUD_SHAPES[shape].split("\n"))
+        canvas.put(left, top, CLOUD_SHAPES[shape].split("\n"), opaque=True)
 
     left = math.floor(LAMP_X + offset - EMBLEM_HALF + 0.5)
-    spot_x = left + EMBLEM_HALF
-    draw_beam(grid, spot_x)
+    draw_beam(canvas, left + EMBLEM_HALF)
     for building in BUILDINGS:
-        draw_building(grid, *building)
-    put_opaque(grid, left, SPOT_TOP, EMBLEM)
-    return "\n".join("".join(row).rstrip() for row in grid)
+        draw_building(canvas, *building)
+    canvas.put(left, SPOT_TOP, EMBLEM, opaque=True)
+    return canvas.text()
 
 
 def render():

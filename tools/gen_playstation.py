@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes frames/art/playstation.txt: a game console with its controller plugged in. The power
-light and the PRESS START prompt are on in the first frame and off in the second.
---check compares with the committed file."""
+"""Writes frames/art/playstation.txt: a game console with its controller plugged in, under a
+steady PRESS START banner. Only the small power light blinks: two frames at 70 ms change 14
+times a second, which only a few cells may do. --check compares with the committed file."""
 
 import artfile
 
@@ -117,40 +117,31 @@ def mirrored(halves):
     return [half.ljust(W // 2) + half.ljust(W // 2)[::-1].translate(MIRROR) for half in halves]
 
 
-def put(grid, x, y, lines):
-    """Draws lines with their top-left corner at (x, y); blanks leave what is below."""
-    for row, line in enumerate(lines):
-        for column, c in enumerate(line):
-            if c != " ":
-                grid[y + row][x + column] = c
-
-
 def big_letters(text):
     rows = ["  ".join(FONT[c][r] for c in text) for r in range(5)]
     return [row.rstrip() for row in rows]
 
 
 def frame(lit):
-    grid = [[" "] * W for _ in range(H)]
-    put(grid, 0, CONSOLE_TOP, mirrored(CONSOLE_HALF))
-    put(grid, 8, 9, LID)
-    put(grid, 58, 12, BIG_BUTTON)
-    put(grid, 72, 11, BUTTON)
-    put(grid, 83, 11, BUTTON)
-    put(grid, 27, 21, PORT)
-    put(grid, 60, 21, PORT)
+    canvas = artfile.Canvas(W, H)
+    prompt = big_letters("PRESS START")
+    canvas.put((W - max(map(len, prompt))) // 2, PROMPT_TOP, prompt)
+    canvas.put(0, CONSOLE_TOP, mirrored(CONSOLE_HALF))
+    canvas.put(8, 9, LID)
+    canvas.put(58, 12, BIG_BUTTON)
+    canvas.put(72, 11, BUTTON)
+    canvas.put(83, 11, BUTTON)
+    canvas.put(27, 21, PORT)
+    canvas.put(60, 21, PORT)
     for x, y, text in PLUG + CABLE:
-        put(grid, x, y, [text])
-    put(grid, 0, CONTROLLER_TOP, mirrored(CONTROLLER_HALF))
-    put(grid, 13, 36, DPAD)
-    put(grid, 74, 36, FACE_BUTTONS)
-    put(grid, 40, 39, SMALL_BUTTON)
-    put(grid, 56, 39, SMALL_BUTTON)
-    put(grid, LIGHT_AT[0], LIGHT_AT[1], LIGHT_ON if lit else LIGHT_OFF)
-    if lit:
-        prompt = big_letters("PRESS START")
-        put(grid, (W - max(map(len, prompt))) // 2, PROMPT_TOP, prompt)
-    return "\n".join("".join(row).rstrip() for row in grid)
+        canvas.put(x, y, [text])
+    canvas.put(0, CONTROLLER_TOP, mirrored(CONTROLLER_HALF))
+    canvas.put(13, 36, DPAD)
+    canvas.put(74, 36, FACE_BUTTONS)
+    canvas.put(40, 39, SMALL_BUTTON)
+    canvas.put(56, 39, SMALL_BUTTON)
+    canvas.put(*LIGHT_AT, LIGHT_ON if lit else LIGHT_OFF)
+    return canvas.text()
 
 
 def render():

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws frames/art/zorvo.txt: Zorvo and his microphone drawn once; the tapping hand, the mouth
-and the typed, then blinking, words in the bubble computed per frame. --check compares with the
-committed file."""
+and the words typed into the bubble computed per frame. The finished question then holds for
+half the loop, steady: blinking it would strobe. --check compares with the committed file."""
 
 import artfile
 
@@ -11,10 +11,9 @@ HEIGHT, WIDTH = 36, 70
 
 WORDS = "CAN YOU HEAR ME?"
 BREAK_AFTER = len("CAN YOU")  # the space there starts the second line
-TYPING_STARTS = 3  # frames of empty bubble first, then one letter a frame
-LETTERS = len(WORDS)
-TYPING_ENDS = TYPING_STARTS + LETTERS
-BLINK = 2  # frames on, then frames off, until the loop starts over
+# One frame of empty bubble with the cursor waiting, then a letter a frame (spaces come free
+# with the letter after them), then the question stays until the loop starts over.
+LETTERS = len(WORDS.replace(" ", ""))
 
 GLYPH_ROWS = 5
 GLYPHS = {
@@ -71,7 +70,7 @@ ZORVO = [
     "       __|__|   |__|__",
 ]
 EYES = (8, 4)
-EYES_SHUT_FRAME = 1  # he blinks once while the bubble waits
+EYES_SHUT_FRAME = 20  # he blinks once while the question waits
 EYES_SHUT = ["%%%%%%%%%%%%%", "% ---- % ----", "%%%%%%%%%%%%%"]
 MOUTH = (11, 7)
 MOUTHS = {
@@ -103,17 +102,12 @@ SOUND = [["  )  )", "   )  )", "  )  )"], ["     )", "      )", "     )"]]
 
 def typed(frame):
     """How many letters show, and whether the cursor does."""
-    if frame < TYPING_STARTS:
-        return 0, frame < TYPING_STARTS - 1
-    if frame < TYPING_ENDS:
-        count = frame - TYPING_STARTS + 1
-        return count, count < LETTERS
-    on = (frame - TYPING_ENDS) // BLINK % 2 == 0
-    return (LETTERS if on else 0), False
+    count = min(frame, LETTERS)
+    return count, count < LETTERS
 
 
 def layout():
-    """Where each letter of the words goes, and where the cursor waits after it."""
+    """After each letter of the words: where the letters so far go, and where the cursor waits."""
     spots, x, y = [], TEXT_X, TEXT_Y
     for index, char in enumerate(WORDS):
         if index == BREAK_AFTER:
@@ -123,7 +117,7 @@ def layout():
         else:
             spots.append((char, x, y))
             x += GLYPH_ADVANCE
-        yield spots[:], (x, y)
+            yield spots[:], (x, y)
 
 
 def draw_words(canvas, frame):
@@ -144,8 +138,8 @@ def draw_arm(canvas, lift):
 
 
 def mouth(frame):
-    count, _ = typed(frame)
-    if TYPING_STARTS <= frame < TYPING_ENDS:
+    count, cursor = typed(frame)
+    if count and cursor:
         return "open" if count % 2 else "shut"
     return "smile"
 
