@@ -18,7 +18,7 @@ RAINBOW_END = 38  # a column under the pastry
 # bring the pattern round once.
 STEP = 6
 
-PASTRY_X, PASTRY_Y = 35, 11
+PASTRY_X, PASTRY_Y = 35, 12
 PASTRY = [
     " .------------------------. ",
     "/ .----------------------. \\",
@@ -36,7 +36,7 @@ PASTRY = [
     " '------------------------' ",
 ]
 
-HEAD_X, HEAD_Y = 51, 17
+HEAD_X, HEAD_Y = 51, 18
 HEAD = [
     "   /\\             /\\",
     "  /  \\___________/  \\",
@@ -50,19 +50,19 @@ HEAD = [
 ]
 
 # Paws under the pastry: two hind, two fore, paddling back and forth.
-HIND_PAWS = [(38, 24), (44, 24)]
-FORE_PAWS = [(55, 25), (64, 25)]
+HIND_PAWS = [(38, 25), (44, 25)]
+FORE_PAWS = [(55, 26), (64, 26)]
 PAW = ["| |", "| |", "'-'"]
 PAW_SWING = [0, -1, -2, -1]
 
-# The tail hangs from the pastry's back corner, below the rainbow so no band runs through it.
-# Each pose's right end tucks under the corner; its top row is the pastry's last.
-TAIL_RIGHT, TAIL_TOP = PASTRY_X + 1, PASTRY_Y + len(PASTRY) - 1
+# The tail leaves the pastry's rounded back corner, below the rainbow so no band runs through
+# it; each pose's two root rows end at the corner's two rows.
+TAIL_RIGHT, TAIL_TOP = PASTRY_X, PASTRY_Y + len(PASTRY) - 2
 TAIL_POSES = [
-    [" .---------.", "(__________.'"],
-    ["      .------.", "   .-'  .---'", "  (___.-'"],
-    ["         .--.", "       .' .'", "      / .'", "     (_/"],
-    ["      .------.", "   .-'  .---'", "  (___.-'"],
+    [" .--------- ", "(___________"],
+    ["      .---- ", "   .-' .----", "  (__.-'"],
+    ["       .--- ", "      / .---", "     / /", "    (_/"],
+    ["      .---- ", "   .-' .----", "  (__.-'"],
 ]
 
 # The body bobs a row: six frames up, six down, so no large area changes faster than that.
@@ -110,8 +110,7 @@ def draw_rainbow(canvas, frame):
 def draw_cat(canvas, frame):
     bob = BOB[frame]
     tail = TAIL_POSES[frame % len(TAIL_POSES)]
-    width = max(len(line) for line in tail)
-    canvas.put(TAIL_RIGHT - width + 1, TAIL_TOP + bob, tail, opaque=True)
+    canvas.put(TAIL_RIGHT - len(tail[0]) + 1, TAIL_TOP + bob, tail, opaque=True)
     swing = PAW_SWING[frame % len(PAW_SWING)]
     paws_bob = BOB[frame - 1]  # the paws follow the body a frame late
     # Hind and fore paws swing in opposite directions.
