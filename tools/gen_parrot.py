@@ -123,12 +123,13 @@ def frame(n):
     canvas.put(TAIL_X, TAIL_Y, TAILS[tail])
     canvas.put(PERCH_X, PERCH_Y, PERCH)
     back = edge(BACK, lean, neck_y)
-    for x, y, char in back + edge(FRONT, lean, neck_y):
-        canvas.put(x, y, [char])
     canvas.put(FEET_X, FEET_Y, FEET, opaque=True)
     if WING[n] == "folded":
         for (x, y, _), row in zip(back[1:], FOLDED_WING):
             canvas.put(x, y, [row], opaque=True)
+    # The chest after the folded wing, which a short body would otherwise push past it.
+    for x, y, char in back + edge(FRONT, lean, neck_y):
+        canvas.put(x, y, [char])
     canvas.put(HEAD_X + lean, HEAD_Y + dip, HEAD, opaque=True)
     if WING[n] != "folded":
         wing, left, down = LIFTED_WINGS[WING[n]]
