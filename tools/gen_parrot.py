@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws frames/art/parrot.txt: a parrot dancing on a perch. Its head swings round a small
-circle, the body bends under it from the feet up, squashing as the head dips, and the wing
-lifts and folds again once a cycle. Head, wing, feet, perch and tail are drawn by hand; the
-outline of the bending body is computed per frame. --check compares with the committed file."""
+circle, the body bends under it from the feet up, squashing as the head dips, the wing lifts
+and folds again once a cycle and the tail swings against the head. Head, wing, feet, perch and
+tail are drawn by hand; the outline of the bending body is computed per frame. --check compares
+with the committed file."""
 
 import math
 
