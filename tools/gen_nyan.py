@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws frames/art/nyan.txt: the cat and its pastry drawn once, the rainbow waves, the tail,
-the paws and the stars computed per frame. --check compares with the committed file."""
+"""Draws frames/art/nyan.txt: the cat and its pastry drawn once and bobbing a row, the rainbow
+waves, the tail, the paws and the stars computed per frame. --check compares with the committed
+file."""
 
 import artfile
 
@@ -11,13 +12,13 @@ HEIGHT, WIDTH = 39, 74
 # Top to bottom; each band is two rows of one character so the bands stay apart without colour.
 BANDS = "#=-+~:"
 BAND_ROWS = 2
-RAINBOW_TOP = 12
+RAINBOW_TOP = 10  # a row above the pastry: a blank row at least between the lowest band and the tail
 RAINBOW_END = 38  # a column under the pastry
 # Steps of six columns, alternately one row low, moving back a column a frame: twelve frames
 # bring the pattern round once.
 STEP = 6
 
-PASTRY_X, PASTRY_Y = 35, 11
+PASTRY_X, PASTRY_Y = 35, 12
 PASTRY = [
     " .------------------------. ",
     "/ .----------------------. \\",
@@ -35,7 +36,7 @@ PASTRY = [
     " '------------------------' ",
 ]
 
-HEAD_X, HEAD_Y = 51, 17
+HEAD_X, HEAD_Y = 51, 18
 HEAD = [
     "   /\\             /\\",
     "  /  \\___________/  \\",
@@ -49,21 +50,23 @@ HEAD = [
 ]
 
 # Paws under the pastry: two hind, two fore, paddling back and forth.
-HIND_PAWS = [(38, 24), (44, 24)]
-FORE_PAWS = [(55, 25), (64, 25)]
+HIND_PAWS = [(38, 25), (44, 25)]
+FORE_PAWS = [(55, 26), (64, 26)]
 PAW = ["| |", "| |", "'-'"]
 PAW_SWING = [0, -1, -2, -1]
 
-# Each pose ends at the pastry's left edge; its last three rows are the root, always on the same
-# rows. "%" is a blank that hides the rainbow behind the tail.
-TAIL_RIGHT, TAIL_ROOT_Y = PASTRY_X - 1, 18
+# The tail leaves the pastry's rounded back corner, below the rainbow so no band runs through
+# it; each pose's two root rows end at the corner's two rows.
+TAIL_RIGHT, TAIL_TOP = PASTRY_X, PASTRY_Y + len(PASTRY) - 2
 TAIL_POSES = [
-    ["  .-------", " (%%%%%%%%", "  '-------"],
-    ["  .--.", " (%%%%'---", "  '.%%%%%%", "    '-----"],
-    ["  .-------", " (%%%%%%%%", "  '-------"],
-    ["    .-----", "  .'%%%%%%", " (%%%%.---", "  '--'"],
+    [" .--------- ", "(___________"],
+    ["      .---- ", "   .-' .----", "  (__.-'"],
+    ["       .--- ", "      / .---", "     / /", "    (_/"],
+    ["      .---- ", "   .-' .----", "  (__.-'"],
 ]
-TAIL_ROOT_ROW = [0, 1, 0, 0]
+
+# The body bobs a row: six frames up, six down, so no large area changes faster than that.
+BOB = [0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0]
 
 STAR_SHAPES = [
     [],
@@ -105,18 +108,18 @@ def draw_rainbow(canvas, frame):
 
 
 def draw_cat(canvas, frame):
-    phase = frame % len(TAIL_POSES)
-    tail = TAIL_POSES[phase]
-    width = max(len(line) for line in tail)
-    canvas.put(TAIL_RIGHT - width + 1, TAIL_ROOT_Y - TAIL_ROOT_ROW[phase], tail, opaque=True)
+    bob = BOB[frame]
+    tail = TAIL_POSES[frame % len(TAIL_POSES)]
+    canvas.put(TAIL_RIGHT - len(tail[0]) + 1, TAIL_TOP + bob, tail, opaque=True)
     swing = PAW_SWING[frame % len(PAW_SWING)]
+    paws_bob = BOB[frame - 1]  # the paws follow the body a frame late
     # Hind and fore paws swing in opposite directions.
     for x, y in HIND_PAWS:
-        canvas.put(x + swing, y, PAW, opaque=True)
+        canvas.put(x + swing, y + paws_bob, PAW, opaque=True)
     for x, y in FORE_PAWS:
-        canvas.put(x - 2 - swing, y, PAW, opaque=True)
-    canvas.put(PASTRY_X, PASTRY_Y, PASTRY, opaque=True)
-    canvas.put(HEAD_X, HEAD_Y, HEAD, opaque=True)
+        canvas.put(x - 2 - swing, y + paws_bob, PAW, opaque=True)
+    canvas.put(PASTRY_X, PASTRY_Y + bob, PASTRY, opaque=True)
+    canvas.put(HEAD_X, HEAD_Y + bob, HEAD, opaque=True)
 
 
 def frame_text(frame):

@@ -1,126 +1,146 @@
 #!/usr/bin/env python3
-"""Draws frames/art/parrot.txt: a parrot on a perch, dancing. The body, the perch and the head
-poses are drawn by hand; each frame places the head, bobbing it on the beat while it turns from
-profile to the viewer, over the parrot's back and round again. --check compares with the
-committed file."""
+"""Draws frames/art/parrot.txt: a parrot dancing on a perch. Its head swings round a small
+circle, the body bends under it from the feet up, squashing as the head dips, the wing lifts
+and folds again once a cycle and the tail swings against the head. Head, wing, feet, perch and
+tail are drawn by hand; the outline of the bending body is computed per frame. --check compares
+with the committed file."""
+
+import math
 
 import artfile
 
 ART = "frames/art/parrot.txt"
-HEIGHT = 18
+FRAMES = 10
+HEIGHT, WIDTH = 18, 48
 
-# Everything but the head, which dances on top: body, wing, claws on the perch, tail behind it.
-SCENE = [
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "                 |`.        \\",
-    "                 |  `-.      \\",
-    "                /  .   `.     \\",
-    "               /  / \\    \\     \\",
-    "              |  / / \\    |     |",
-    "              | / / / \\   |     |",
-    "              |/ / / / \\   '._.'",
-    " _____________/_/_/_/___\\___//_\\\\_______________",
-    "(____________/ / / /_____\\__\\\\_//______________)",
-    "             \\/ / /",
-    "              \\/_/",
-    "",
+PERCH_X, PERCH_Y = 0, 14
+PERCH = [
+    " ______________________________________________",
+    "(______________________________________________)",
 ]
-
-HEAD_X, HEAD_Y = 16, 0
-# Facing forward, to the right.
-PROFILE = [
-    "    _.--._",
-    "  .'      `.",
-    " /   .-.    \\__",
-    "|   ( o )  .'  `.",
-    "|    `-'  /  _   \\",
-    " \\       (  / \\   |",
-    "          \\/   \\  |",
-    "               \\ /",
-    "                V",
-]
-# Halfway round to the viewer.
-HALF = [
-    "    _.--._",
-    "  .'      `.",
-    " /  .-.     \\",
-    "|  ( o )  .-.`.",
-    "|   `-'  /   \\ \\",
-    " \\      ( /\\  \\|",
-    "         \\/ \\  |",
-    "             \\ /",
-    "              V",
-]
-# Looking at the viewer.
-FRONT = [
-    "    _.--._",
-    "  .'      `.",
-    " / .-.  .-. \\",
-    "| ( o )( o ) |",
-    "|  `-'/\\`-'  |",
-    " \\    |  |   /",
-    "  `.  \\  /  .'",
-    "       \\/",
-]
-
-MIRROR = str.maketrans("/\\()`'<>", "\\/)('`><")
-
-
-def looking_back(sprite):
-    """The pose mirrored about the middle of the head, so the beak points back over the back."""
-    return [{HEAD_WIDTH - 1 - x: ch.translate(MIRROR) for x, ch in row.items()}
-            for row in cells_of(sprite)]
-
-
-def cells_of(sprite):
-    return [{x: ch for x, ch in enumerate(line) if ch != " "} for line in sprite]
-
-
-def stamp(grid, cells, x0, y0):
-    """Draws a part over what is behind it; inside its outline nothing behind shows."""
-    for dy, row in enumerate(cells):
-        if not row:
-            continue
-        y = y0 + dy
-        if not 0 <= y < HEIGHT:
-            continue
-        lo, hi = min(row), max(row)
-        for x in range(lo, hi + 1):
-            grid[y][x0 + x] = row.get(x, " ")
-
-
-HEAD_WIDTH = 14  # the round of the head, which stays put while the beak turns
-POSES = {
-    "profile": cells_of(PROFILE),
-    "half": cells_of(HALF),
-    "front": cells_of(FRONT),
-    "half back": looking_back(HALF),
-    "back": looking_back(PROFILE),
+# Behind the perch, hanging below it; it swings the other way from the head.
+TAIL_X, TAIL_Y = 12, 16
+TAILS = {
+    "back": [" / / / /", "/_/_/_/"],
+    "down": [" | | | |", " |_|_|_|"],
+    "forward": [" \\ \\ \\ \\", "  \\_\\_\\_\\"],
 }
-# (head pose, how far the head leans forward, how low the bird dips) for each frame
-DANCE = [
-    ("profile", 1, 0), ("half", 1, 1), ("front", 0, 1), ("half back", -1, 0), ("back", -1, 0),
-    ("back", -1, 0), ("half back", -1, 0), ("front", 0, 1), ("half", 1, 1), ("profile", 1, 0),
+# The belly's last row, the legs and the toes round the perch; the body ends on it unmoved.
+FEET_X, FEET_Y = 16, 13
+FEET = [
+    " `--|--|--'",
+    "   (_)(_)",
 ]
-WIDTH = 48
+
+HEAD_X, HEAD_Y = 11, 1
+HEAD = [
+    "      _.----._",
+    "   .-'        `-.__",
+    "  /    .--.    .-' `.",
+    " |    ( () )  /      \\",
+    " |     `--'  |  .-.   |",
+    "  \\          | (   \\  |",
+    "   \\          \\ `-._\\ |",
+    "                     \\|",
+    "                      V",
+]
+NECK = 6  # head rows above the body's first row
+
+# The body's edges from the spine, going up from the belly (0) to the neck (1).
+SPINE_X = 21.0
+BACK = [(0, -4), (0.3, -6.5), (0.6, -7.5), (0.85, -7), (1, -6.5)]
+FRONT = [(0, 3), (0.3, 6), (0.55, 6.5), (0.8, 5), (1, 4.5)]
+
+# Folded, each row starts at the back's edge on that row, so the wing bends with the body.
+FOLDED_WING = [
+    " .--.",
+    "  \\ \\`.",
+    "  \\ \\ \\ \\",
+    "   `-\\_\\_\\",
+]
+# Lifted, by its shoulder: (drawing, columns left of the back's edge, rows below the neck).
+LIFTED_WINGS = {
+    "out": ([
+        "     .--.",
+        "    / \\ \\`.",
+        "   / / \\ \\ |",
+        "  / / / / /",
+        " /_/_/_.-'",
+    ], 3, -1),
+    "level": ([
+        "  ___.---.",
+        " /_/_/_/   \\",
+        "  /_/_/ ._.'",
+    ], 7, 1),
+    "up": ([
+        " _ _ _",
+        " \\ \\ \\`-.",
+        "  \\ \\ \\  \\",
+        "   \\ \\ \\  |",
+        "    \\ \\ \\/",
+        "     `--'",
+    ], 6, -3),
+}
+WING = ["folded", "folded", "folded", "out", "level", "up", "level", "out", "folded", "folded"]
+
+SWING_X, SWING_Y = 3, 1  # how far the head leaves the middle of its circle
 
 
-def frame(pose, lean, dip):
-    grid = [[" "] * WIDTH for _ in range(HEIGHT)]
-    for y, line in enumerate(SCENE):
-        for x, ch in enumerate(line):
-            grid[y][x] = ch
-    stamp(grid, POSES[pose], HEAD_X + lean, HEAD_Y + dip)
-    return "\n".join("".join(row).rstrip() for row in grid)
+def interpolate(points, u):
+    for (u0, a), (u1, b) in zip(points, points[1:]):
+        if u <= u1:
+            return a + (b - a) * (u - u0) / (u1 - u0)
+    return points[-1][1]
+
+
+def ease(u):
+    return u * u * (3 - 2 * u)
+
+
+def edge(shape, lean, neck_y):
+    """(column, row, character) down one side of the body, from the neck to the belly. The
+    spine bends most near the head, and each row's character follows the slope there."""
+    bottom = FEET_Y - 0.5
+
+    def column(y):
+        u = min(max((bottom - y) / (bottom - neck_y + 0.5), 0), 1)
+        return SPINE_X + lean * ease(u) + interpolate(shape, u)
+
+    cells = []
+    for y in range(neck_y, FEET_Y):
+        above, below = column(y - 0.5), column(y + 0.5)
+        slope = below - above
+        char = "|" if abs(slope) < 0.5 else "\\" if slope > 0 else "/"
+        cells.append((round((above + below) / 2), y, char))
+    return cells
+
+
+def frame(n):
+    angle = 2 * math.pi * n / FRAMES
+    lean, dip = round(SWING_X * math.cos(angle)), round(SWING_Y * math.sin(angle))
+    neck_y = HEAD_Y + dip + NECK
+    canvas = artfile.Canvas(WIDTH, HEIGHT)
+    tail = "back" if lean > 1 else "forward" if lean < -1 else "down"
+    canvas.put(TAIL_X, TAIL_Y, TAILS[tail])
+    canvas.put(PERCH_X, PERCH_Y, PERCH)
+    back = edge(BACK, lean, neck_y)
+    canvas.put(FEET_X, FEET_Y, FEET, opaque=True)
+    if WING[n] == "folded":
+        for (x, y, _), row in zip(back[1:], FOLDED_WING):
+            canvas.put(x, y, [row], opaque=True)
+    # The chest after the folded wing, which a short body would otherwise push past it.
+    for x, y, char in back + edge(FRONT, lean, neck_y):
+        canvas.put(x, y, [char])
+    canvas.put(HEAD_X + lean, HEAD_Y + dip, HEAD, opaque=True)
+    if WING[n] != "folded":
+        wing, left, down = LIFTED_WINGS[WING[n]]
+        x, y, _ = back[1]
+        canvas.put(x - left, y + down, wing, opaque=True)
+    return canvas.text()
 
 
 def main():
-    artfile.write_or_check({ART: artfile.join_frames(frame(*step) for step in DANCE)})
+    artfile.write_or_check({ART: artfile.join_frames(frame(n) for n in range(FRAMES))})
 
 
 if __name__ == "__main__":
