@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <exception>
@@ -12,23 +13,33 @@
 
 namespace platform {
 
-namespace asio = boost::asio;
-using boost::system::error_code;
 using Task = StreamTask::promise_type;
 
 namespace {
 
 constexpr std::string_view crlf = "\r\n";
+// Input ending or failing is how a client is seen to go.
+constexpr std::uint32_t input = EPOLLIN | EPOLLRDHUP;
+constexpr std::uint32_t room = EPOLLOUT;
 
 }  // namespace
 
+Task::~promise_type() { close(); }
+
 void Task::begin(Socket socket, std::string head, bool chunked) {
-  socket_.emplace(std::move(socket));
-  ticker_ = &Ticker::of(socket_->get_executor().context());
+  auto& loop = socket.get_executor().context();
+  ticker_ = &Ticker::of(loop);
+  poller_ = &Poller::of(loop);
   head_ = std::move(head);
   chunked_ = chunked;
-  // The client has gone when its input ends or fails; what it sends meanwhile is dropped.
-  waitFor(Socket::wait_read, &Task::onReadable);
+  boost::system::error_code error;
+  fd_ = socket.release(error);
+  if (error) {
+    fd_ = -1;
+    gone_ = broken_ = true;
+    return;
+  }
+  if (!watchFor(input)) gone_ = true;  // a client that cannot be watched counts as gone
 }
 
 void Task::unhandled_exception() noexcept {
@@ -41,10 +52,10 @@ void Task::unhandled_exception() noexcept {
   }
 }
 
-// The frame outlives the task's body while waits on its socket are still to complete.
+// The frame outlives the task's body while the body's end waits for room to be sent.
 bool Task::keepAfterEnd() noexcept {
   finished_ = true;
-  return waits_ > 0;
+  return closing_;
 }
 
 void Task::write(std::initializer_list<std::string_view> pieces) {
@@ -55,9 +66,9 @@ void Task::write(std::initializer_list<std::string_view> pieces) {
   }
 }
 
-// Sends the head if still unsent and the pending chunk, from where the last attempt stopped;
-// true once nothing is left to send (or a failed write dropped it), false when the socket has
-// no room.
+// Sends the unsent head and the pending chunk from where the last attempt stopped, in one
+// system call; true once nothing is left (or a failed write dropped it), false when the socket
+// has no room.
 bool Task::sendPending() {
   if (broken_) {
     forgetPending();
@@ -67,49 +78,42 @@ bool Task::sendPending() {
   for (std::size_t i = 0; i < pieceCount_; ++i) body += pieces_[i].size();
   const bool framed = chunked_ && (body > 0 || lastChunk_);
   if (sent_ == 0) {
-    chunkLineSize_ =
-        framed ? static_cast<std::uint8_t>(fmt::format_to(chunkLine_.data(), "{:x}\r\n", body) -
-                                           chunkLine_.data())
-               : 0;
+    const char* end =
+        framed ? fmt::format_to(chunkLine_.data(), "{:x}\r\n", body) : chunkLine_.data();
+    chunkLineSize_ = static_cast<std::uint8_t>(end - chunkLine_.data());
   }
+
   std::array<iovec, maxPieces + 3> vectors{};
   std::size_t count = 0;
   std::size_t skip = sent_;
+  std::size_t unsent = 0;
   const auto add = [&](std::string_view bytes) {
-    if (skip >= bytes.size()) {
-      skip -= bytes.size();
-      return;
-    }
-    bytes.remove_prefix(skip);
-    skip = 0;
+    const std::size_t skipped = std::min(skip, bytes.size());
+    skip -= skipped;
+    bytes.remove_prefix(skipped);
+    if (bytes.empty()) return;
     vectors[count++] = {const_cast<char*>(bytes.data()), bytes.size()};
+    unsent += bytes.size();
   };
   add(head_);
   add({chunkLine_.data(), chunkLineSize_});
   for (std::size_t i = 0; i < pieceCount_; ++i) add(pieces_[i]);
   if (framed) add(crlf);
-  if (count == 0) {
-    forgetPending();
-    return true;
-  }
-  std::size_t left = 0;
-  for (std::size_t i = 0; i < count; ++i) left += vectors[i].iov_len;
 
-  msghdr message{};
-  message.msg_iov = vectors.data();
-  message.msg_iovlen = count;
-  for (;;) {
-    const ssize_t written =
-        ::sendmsg(socket_->native_handle(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (written >= 0 && static_cast<std::size_t>(written) == left) break;
-    if (written >= 0) {
+  if (unsent > 0) {
+    msghdr message{};
+    message.msg_iov = vectors.data();
+    message.msg_iovlen = count;
+    ssize_t written;
+    do {
+      written = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (written < 0 && errno == EINTR);
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    if (written < 0) broken_ = true;
+    if (written >= 0 && static_cast<std::size_t>(written) < unsent) {
       sent_ += static_cast<std::size_t>(written);
       return false;
     }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) broken_ = true;
-    if (!broken_) return false;
-    break;
   }
   forgetPending();
   return true;
@@ -123,85 +127,98 @@ void Task::forgetPending() {
   lastChunk_ = false;
 }
 
+// Suspends the flush until the socket has room; false when it cannot wait, and the write is
+// dropped instead.
+bool Task::waitForRoom() {
+  blocked_ = true;
+  if (watchFor((gone_ ? 0 : input) | room)) return true;
+  blocked_ = false;
+  broken_ = true;
+  forgetPending();
+  return false;
+}
+
+void Task::ready(Watcher& watcher, std::uint32_t events) {
+  Task& task = static_cast<Task&>(watcher);
+  if (!task.gone_ && (events & (input | EPOLLERR | EPOLLHUP)) && !task.drainInput()) {
+    task.noticeGone();
+  } else if (events & (room | EPOLLERR | EPOLLHUP)) {
+    task.writeMore();
+  }
+}
+
+// Reads and drops what has arrived; false once the input has ended or failed.
+bool Task::drainInput() {
+  const auto sink = discardBuffer();
+  for (;;) {
+    const ssize_t size = ::recv(fd_, sink.data(), sink.size(), MSG_DONTWAIT);
+    if (size > 0 || (size < 0 && errno == EINTR)) continue;
+    return size < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
+
+void Task::noticeGone() {
+  gone_ = true;
+  if (closing_) {
+    close();  // nobody is left to read the body's end
+    if (finished_) task().destroy();
+    return;
+  }
+  watchFor(blocked_ ? room : 0);
+  if (!blocked_) return;
+  // A write blocked on a client that has gone would otherwise wait for ever.
+  blocked_ = false;
+  broken_ = true;
+  task().resume();
+}
+
+void Task::writeMore() {
+  if (!blocked_ && !closing_) return;
+  if (!sendPending()) return;  // still no room
+  if (closing_) {
+    close();
+    if (finished_) task().destroy();
+    return;
+  }
+  blocked_ = false;
+  watchFor(gone_ ? 0 : input);
+  task().resume();
+}
+
 // The body ends: a chunked one with its last chunk, then the connection closes. A client that
 // does not read holds the end back until it reads or goes, as it would any write.
 void Task::end() {
   ended_ = true;
   forgetPending();
-  if (broken_) {
-    close();
-    return;
+  if (!broken_) {
+    lastChunk_ = chunked_;  // a client that only ended its output still reads
+    if (!sendPending() && watchFor((gone_ ? 0 : input) | room)) {
+      closing_ = true;
+      return;
+    }
   }
-  lastChunk_ = chunked_;  // a client that only ended its output still reads
-  if (sendPending()) {
-    close();
-  } else {
-    waitFor(Socket::wait_write, &Task::onWritable);
-  }
+  close();
 }
 
 void Task::close() {
-  error_code ignored;
-  socket_->close(ignored);  // waits still pending complete as aborted
+  watchFor(0);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
-void Task::waitFor(asio::socket_base::wait_type type, Step step) {
-  ++waits_;
-  socket_->async_wait(type, [this, step](const error_code& error) {
-    --waits_;
-    // A step that resumed the task may have ended it, and its frame with it.
-    const bool resumed = error != asio::error::operation_aborted && (this->*step)(error);
-    if (!resumed && finished_ && waits_ == 0) task().destroy();
-  });
-}
-
-bool Task::onWritable(const error_code& error) {
-  if (ended_) {
-    if (error || sendPending()) {
-      close();
-    } else {
-      waitFor(Socket::wait_write, &Task::onWritable);
-    }
-    return false;
+// Asks the poller for `events` on the socket (none: stop watching); false when it refused.
+bool Task::watchFor(std::uint32_t events) {
+  if (events == watched_) return true;
+  bool done = true;
+  if (watched_ == 0) {
+    done = poller_->watch(fd_, *this, events);
+  } else if (events == 0) {
+    poller_->forget(fd_, *this);
+  } else {
+    done = poller_->change(fd_, *this, events);
   }
-  if (!blocked_) return false;  // a write given up when the client went
-  if (error) broken_ = true;
-  if (!sendPending()) {
-    waitFor(Socket::wait_write, &Task::onWritable);
-    return false;
-  }
-  blocked_ = false;
-  task().resume();
-  return true;
-}
-
-bool Task::onReadable(const error_code& error) {
-  if (!error && drainInput()) {
-    waitFor(Socket::wait_read, &Task::onReadable);
-    return false;
-  }
-  gone_ = true;
-  if (ended_) {
-    close();  // nobody is left to read the body's end
-    return false;
-  }
-  if (!blocked_) return false;
-  // A write blocked on a client that has gone would otherwise wait for ever.
-  blocked_ = false;
-  broken_ = true;
-  task().resume();
-  return true;
-}
-
-// Reads and drops what has arrived; false once the input has ended or failed.
-bool Task::drainInput() {
-  const asio::mutable_buffer sink = discardBuffer();
-  for (;;) {
-    const ssize_t size = ::recv(socket_->native_handle(), sink.data(), sink.size(), MSG_DONTWAIT);
-    if (size > 0) continue;
-    if (size < 0 && errno == EINTR) continue;
-    return size < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-  }
+  if (done) watched_ = events;
+  return done;
 }
 
 }  // namespace platform

@@ -5,10 +5,11 @@
 #include <coroutine>
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/block_pool.hpp"
+#include "platform/poller.hpp"
 #include "platform/socket.hpp"
 #include "platform/ticker.hpp"
 
@@ -19,28 +20,37 @@ class Stream;
 /// What a stream handler returns. Its body starts at once, inside the request's handling; once
 /// it has begun a stream (`co_await response.stream(...)`) it goes on in its loop, resumed by the
 /// loop's ticker and by its socket's readiness, and outlives the request it came from. It is
-/// nothing but a small record then: its socket, its frame index, its place in the ticker.
+/// nothing but its coroutine frame then: the socket, its frame index, its place in the ticker.
 class StreamTask {
  public:
   class promise_type;
 };
 
-class StreamTask::promise_type {
+class StreamTask::promise_type : private Poller::Watcher {
  public:
   using Handle = std::coroutine_handle<promise_type>;
+
+  promise_type() : Watcher{&promise_type::ready} {}
+  promise_type(const promise_type&) = delete;
+  promise_type& operator=(const promise_type&) = delete;
+  ~promise_type();
 
   StreamTask get_return_object() noexcept { return {}; }
   std::suspend_never initial_suspend() noexcept { return {}; }
   auto final_suspend() noexcept {
-    struct KeptUntilTheSocketIsQuiet {
+    struct KeptWhileTheEndIsSent {
       bool await_ready() noexcept { return false; }
       bool await_suspend(Handle task) noexcept { return task.promise().keepAfterEnd(); }
       void await_resume() noexcept {}
     };
-    return KeptUntilTheSocketIsQuiet{};
+    return KeptWhileTheEndIsSent{};
   }
   void return_void() noexcept {}
   void unhandled_exception() noexcept;
+  static void* operator new(std::size_t size) { return block_pool::allocate(size); }
+  static void operator delete(void* frame, std::size_t size) noexcept {
+    block_pool::deallocate(frame, size);
+  }
 
   /// Takes over the connection: `head` leaves with the first frame.
   void begin(Socket socket, std::string head, bool chunked);
@@ -48,36 +58,39 @@ class StreamTask::promise_type {
  private:
   friend class Stream;
   static constexpr std::size_t maxPieces = 4;
-  using Step = bool (promise_type::*)(const boost::system::error_code&);
 
+  static void ready(Watcher& watcher, std::uint32_t events);
   Handle task() { return Handle::from_promise(*this); }
   bool keepAfterEnd() noexcept;
   void write(std::initializer_list<std::string_view> pieces);
   bool sendPending();
   void forgetPending();
+  bool waitForRoom();
+  void writeMore();
+  void noticeGone();
+  bool drainInput();
   void end();
   void close();
-  void waitFor(boost::asio::socket_base::wait_type type, Step step);
-  bool onWritable(const boost::system::error_code& error);
-  bool onReadable(const boost::system::error_code& error);
-  bool drainInput();
+  bool watchFor(std::uint32_t events);
 
-  std::optional<Socket> socket_;
+  int fd_ = -1;
   Ticker* ticker_ = nullptr;
+  Poller* poller_ = nullptr;
   Ticker::Sleeper sleeper_;
   std::string head_;  ///< unsent: the status line and headers
   std::array<std::string_view, maxPieces> pieces_{};
-  std::uint8_t pieceCount_ = 0;
+  std::size_t sent_ = 0;  ///< bytes of the pending write already sent
+  std::uint32_t watched_ = 0;
   std::array<char, 12> chunkLine_{};
   std::uint8_t chunkLineSize_ = 0;
-  std::size_t sent_ = 0;  ///< bytes of the pending write already sent
-  std::uint8_t waits_ = 0;
+  std::uint8_t pieceCount_ = 0;
   bool chunked_ = false;
   bool lastChunk_ = false;  ///< the chunked body's end is pending
   bool gone_ = false;
   bool broken_ = false;   ///< a write failed: later writes are dropped
   bool blocked_ = false;  ///< the task waits for room to write
   bool ended_ = false;
+  bool closing_ = false;  ///< the body's end waits for room
   bool finished_ = false;
 };
 
@@ -93,7 +106,7 @@ class Stream {
   Stream& operator=(const Stream&) = delete;
   ~Stream() { task_.end(); }
 
-  /// Whether the client's connection has gone: its input ended or was reset. Never blocks.
+  /// Whether the client's connection has gone: its input ended or failed. Never blocks.
   bool clientGone() const { return task_.gone_; }
 
   /// Suspends the task for `pause`; the loop serves others meanwhile.
@@ -120,11 +133,8 @@ class Stream {
   auto flush() {
     struct Flush {
       Task& task;
-      bool await_ready() { return task.sendPending(); }
-      void await_suspend(std::coroutine_handle<>) {
-        task.blocked_ = true;
-        task.waitFor(Socket::wait_write, &Task::onWritable);
-      }
+      bool await_ready() noexcept { return task.sendPending(); }
+      bool await_suspend(std::coroutine_handle<>) noexcept { return task.waitForRoom(); }
       void await_resume() noexcept {}
     };
     return Flush{task_};
