@@ -19,8 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/poller.hpp"
 #include "platform/request_reader.hpp"
 #include "platform/standard_error.hpp"
+#include "platform/ticker.hpp"
 
 namespace platform {
 
@@ -129,8 +131,9 @@ bool isOptionsAsterisk(const Request& request) {
 // One connection from accept to close: read a request, answer it, and again while the
 // connection stays usable.
 asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
-                                    const HttpServer::RequestHandler& handler) {
-  RequestReader reader(connection->socket, HttpServer::maxHeadBytes);
+                                    const HttpServer::RequestHandler& handler,
+                                    HeadBudget& headBudget) {
+  RequestReader reader(connection->socket, HttpServer::maxHeadBytes, headBudget);
   for (;;) {
     const auto error = co_await reader.readHead();
     auto& head = reader.parser().get().base();
@@ -163,7 +166,7 @@ asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
 asio::awaitable<void> acceptConnections(tcp::acceptor& acceptor,
                                         std::vector<std::unique_ptr<asio::io_context>>& loops,
                                         const HttpServer::RequestHandler& handler,
-                                        std::string& failure) {
+                                        HeadBudget& headBudget, std::string& failure) {
   constexpr auto firstWait = 5ms;
   constexpr auto longestWait = 1000ms;
   auto wait = std::chrono::milliseconds(0);
@@ -185,7 +188,7 @@ asio::awaitable<void> acceptConnections(tcp::acceptor& acceptor,
     wait = 0ms;
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    asio::co_spawn(*loops[next], serveConnection(std::move(socket), handler),
+    asio::co_spawn(*loops[next], serveConnection(std::move(socket), handler, headBudget),
                    [](std::exception_ptr problem) {
                      if (!problem) return;
                      try {
@@ -199,8 +202,9 @@ asio::awaitable<void> acceptConnections(tcp::acceptor& acceptor,
 
 }  // namespace
 
-asio::awaitable<void> serveConnection(Socket socket, const HttpServer::RequestHandler& handler) {
-  co_await serveRequests(std::make_shared<Connection>(std::move(socket)), handler);
+asio::awaitable<void> serveConnection(Socket socket, const HttpServer::RequestHandler& handler,
+                                      HeadBudget& headBudget) {
+  co_await serveRequests(std::make_shared<Connection>(std::move(socket)), handler, headBudget);
 }
 
 std::string HttpServer::listenAndServe(unsigned short port) {
@@ -210,12 +214,16 @@ std::string HttpServer::listenAndServe(unsigned short port) {
   for (unsigned i = 0; i < threads; ++i) loops.push_back(std::make_unique<asio::io_context>(1));
 
   // Each loop opens its descriptors now: later they could fail for want of descriptors.
-  for (auto& loop : loops) asio::steady_timer(*loop).cancel();
+  for (auto& loop : loops) {
+    Ticker::of(*loop);
+    Poller::of(*loop);
+  }
   tcp::acceptor acceptor(*loops[0]);
   if (std::string failure = openListener(acceptor, port); !failure.empty()) return failure;
 
   std::string failure;
-  asio::co_spawn(*loops[0], acceptConnections(acceptor, loops, handler_, failure), asio::detached);
+  asio::co_spawn(*loops[0], acceptConnections(acceptor, loops, handler_, headBudget_, failure),
+                 asio::detached);
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
   std::vector<std::jthread> workers;
   for (unsigned i = 1; i < threads; ++i) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/head_budget.hpp"
 #include "platform/request.hpp"
 #include "platform/response.hpp"
 #include "platform/socket.hpp"
@@ -22,6 +23,9 @@ class HttpServer {
   /// A request body up to this size is read and dropped, keeping the connection in step;
   /// past it the connection is closed after the reply.
   static constexpr std::size_t maxDiscardedBody = 256 * 1024;
+  /// What all request heads still being read may hold together: room for sixty heads of the
+  /// longest kind at once, and a small part of any host's memory.
+  static constexpr std::size_t headBudgetBytes = 64u << 20;
 
   explicit HttpServer(RequestHandler handler) : handler_(std::move(handler)) {}
 
@@ -30,10 +34,12 @@ class HttpServer {
 
  private:
   RequestHandler handler_;
+  HeadBudget headBudget_{headBudgetBytes};
 };
 
 /// Serves one accepted connection until it closes: the task the server runs per connection.
 boost::asio::awaitable<void> serveConnection(Socket socket,
-                                             const HttpServer::RequestHandler& handler);
+                                             const HttpServer::RequestHandler& handler,
+                                             HeadBudget& headBudget);
 
 }  // namespace platform

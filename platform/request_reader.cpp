@@ -16,9 +16,37 @@ using boost::system::error_code;
 
 namespace {
 
-constexpr std::size_t readSize = 65536;
+// Reads start small, so an idle or streaming connection keeps little, and double as a head
+// grows.
+constexpr std::size_t firstRead = 4096;
 
 }  // namespace
+
+// Room for the next read, charged to the budget past the small size; none when the head may
+// not grow further.
+std::optional<asio::mutable_buffer> RequestReader::room() {
+  const std::size_t held = buffer_.size();
+  const std::size_t most = maxHeadBytes_ + firstRead;  // enough for the parser to see the limit
+  const std::size_t wanted = std::min(std::max(firstRead, held), most - std::min(most, held));
+  if (wanted == 0) return std::nullopt;
+  const std::size_t capacity =
+      held + wanted > buffer_.capacity() ? held + wanted : buffer_.capacity();
+  if (!chargeFor(capacity)) return std::nullopt;
+  return buffer_.prepare(wanted);
+}
+
+// Draws from the budget, or gives back to it, so that it holds what a buffer of `capacity`
+// takes past the small size.
+bool RequestReader::chargeFor(std::size_t capacity) {
+  const std::size_t wanted = capacity > smallHeadBytes ? capacity - smallHeadBytes : 0;
+  if (wanted > charged_) {
+    if (!budget_.take(wanted - charged_)) return false;
+  } else {
+    budget_.giveBack(charged_ - wanted);
+  }
+  charged_ = wanted;
+  return true;
+}
 
 // Parses what the buffer holds, reading more until the parser makes progress or fails.
 // Parsing runs here rather than inside Beast's read operation so that a field too long for
@@ -36,8 +64,10 @@ asio::awaitable<error_code> RequestReader::parseMore() {
       }
       if (error != http::error::need_more) co_return error;
     }
-    auto [error, size] = co_await socket_.async_read_some(buffer_.prepare(readSize),
-                                                          asio::as_tuple(asio::use_awaitable));
+    const auto into = room();
+    if (!into) co_return http::error::header_limit;
+    auto [error, size] =
+        co_await socket_.async_read_some(*into, asio::as_tuple(asio::use_awaitable));
     if (error == asio::error::eof) {
       if (!parser_->got_some()) co_return http::error::end_of_stream;
       error_code ended;
@@ -60,6 +90,7 @@ asio::awaitable<error_code> RequestReader::readHead() {
   // The parser limits the lines after the request line; the whole head counts here.
   if (parsedBytes_ > maxHeadBytes_) co_return http::error::header_limit;
   buffer_.shrink_to_fit();  // a stream holds its connection for long: keep nothing spare
+  chargeFor(buffer_.capacity());
   co_return error_code();
 }
 

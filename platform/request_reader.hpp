@@ -1,27 +1,36 @@
 #pragma once
 
-#include <array>
 #include <boost/asio/awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <optional>
 
+#include "platform/head_budget.hpp"
 #include "platform/socket.hpp"
 
 namespace platform {
 
 /// Reads the requests of one connection with Beast's parser: each head within a limit, each
-/// body read only to be dropped.
+/// body read only to be dropped. A head may always grow to `smallHeadBytes`; past that, the
+/// room it takes is drawn from the shared budget, and a head that finds the budget spent is
+/// refused like one over the limit.
 class RequestReader {
  public:
   using Parser = boost::beast::http::request_parser<boost::beast::http::buffer_body>;
 
-  RequestReader(Socket& socket, std::size_t maxHeadBytes)
-      : socket_(socket), maxHeadBytes_(maxHeadBytes) {}
+  /// Room every head may take whatever the budget: more than any real request needs.
+  static constexpr std::size_t smallHeadBytes = 16 * 1024;
 
-  /// Reads the next request head. A head over the limit, or a line too long to keep, fails
-  /// with header_limit; the end of input before any byte with end_of_stream.
+  RequestReader(Socket& socket, std::size_t maxHeadBytes, HeadBudget& budget)
+      : socket_(socket), maxHeadBytes_(maxHeadBytes), budget_(budget) {}
+  RequestReader(const RequestReader&) = delete;
+  RequestReader& operator=(const RequestReader&) = delete;
+  ~RequestReader() { budget_.giveBack(charged_); }
+
+  /// Reads the next request head. A head over the limit, a line too long to keep, or one that
+  /// the budget has no room for fails with header_limit; the end of input before any byte with
+  /// end_of_stream.
   boost::asio::awaitable<boost::system::error_code> readHead();
   /// The parser of the request last read.
   Parser& parser() { return *parser_; }
@@ -30,9 +39,13 @@ class RequestReader {
 
  private:
   boost::asio::awaitable<boost::system::error_code> parseMore();
+  std::optional<boost::asio::mutable_buffer> room();
+  bool chargeFor(std::size_t capacity);
 
   Socket& socket_;
   std::size_t maxHeadBytes_;
+  HeadBudget& budget_;
+  std::size_t charged_ = 0;  ///< bytes of the buffer drawn from the budget
   boost::beast::flat_buffer buffer_;
   std::optional<Parser> parser_;
   std::size_t parsedBytes_ = 0;
