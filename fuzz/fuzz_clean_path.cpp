@@ -8,25 +8,18 @@
 #include "platform/request.hpp"
 #include "platform/router.hpp"
 #include "platform/url.hpp"
+#include "service.hpp"
 
 namespace http = boost::beast::http;
 using platform::Request;
-using platform::Response;
 using platform::Router;
 namespace url = platform::url;
 
 namespace {
 
-void answerNothing(Response&, const Request&) {}
-
+// The service's own route table; only its decisions are looked at, no handler runs.
 const Router& router() {
-  static const Router routes = [] {
-    Router router;
-    router.handle("/list", {"GET"}, answerNothing);
-    router.handle("/{frameSource}", {"GET"}, answerNothing);
-    router.setFallback(answerNothing);
-    return router;
-  }();
+  static const Router routes = service::routes();
   return routes;
 }
 

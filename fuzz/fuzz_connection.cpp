@@ -1,6 +1,6 @@
-// A whole connection through the real request handling, fed with the input as one client's
-// bytes over loopback TCP: no crash, no hang, at most one answer per request, and a connection
-// that the server refused is closed.
+// A whole connection through the service's own routes and handlers, fed with the input as one
+// client's bytes over loopback TCP: no crash, no hang, at most one answer per request, and a
+// connection that the server refused is closed.
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -17,6 +17,7 @@
 #include "fuzz/property.hpp"
 #include "platform/http_server.hpp"
 #include "platform/router.hpp"
+#include "service.hpp"
 
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
@@ -27,50 +28,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Handlers shaped like the service's: a fixed reply, a short stream, a JSON 404 fallback.
-void listHandler(Response& w, const Request&) {
-  w.setHeader("Content-Type", "application/json");
-  w.status(200);
-  w.write(R"({"frames":["s"]})");
-}
-
-void notFoundHandler(Response& w, const Request&) {
-  w.setHeader("Content-Type", "application/json");
-  w.status(404);
-  w.write(R"({"error":"Frames not found."})");
-}
-
-asio::awaitable<void> streamHandler(Response& w, const Request& r) {
-  if (r.var("frameSource") != "s") {
-    notFoundHandler(w, r);
-    co_return;
-  }
-  if (r.header("User-Agent").find("curl") == std::string_view::npos) {
-    w.setHeader("Content-Type", "application/json");
-    w.status(417);
-    w.write(R"({"error":"curl it"})");
-    co_return;
-  }
-  w.setHeader("Transfer-Encoding", "chunked");
-  w.status(200);
-  for (int frame = 0; frame < 3 && !w.clientGone(); ++frame) {
-    w.writeBorrowed({"\x1b[2J\x1b[H", "frame", "\n"});
-    co_await w.flush();
-  }
-}
-
-const platform::HttpServer::Handler& handler() {
-  static const platform::Router router = [] {
-    platform::Router routes;
-    routes.handle("/list", {"GET"}, listHandler);
-    routes.handle("/{frameSource}", {"GET"}, streamHandler);
-    routes.setFallback(notFoundHandler);
-    return routes;
-  }();
-  static const platform::HttpServer::Handler handle = [](Response& w, Request& r) {
-    return router(w, r);
-  };
+const platform::HttpServer::RequestHandler& handler() {
+  static const platform::Router router = service::routes();
+  static const platform::HttpServer::RequestHandler handle =
+      [](Response& response, Request& request) { router(response, request); };
   return handle;
+}
+
+platform::HeadBudget& headBudget() {
+  static platform::HeadBudget budget(platform::HttpServer::headBudgetBytes);
+  return budget;
 }
 
 asio::io_context& loop() {
@@ -227,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   asio::io_context& context = loop();
   // Asynchronously, because libFuzzer's timer signals would interrupt a blocking connect.
   tcp::socket client(context);
-  tcp::socket server(context);
+  platform::Socket server(context);
   int opened = 0;
   const auto count = [&opened](boost::system::error_code error) {
     require(!error, "a loopback connection opens");
@@ -240,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   require(opened == 2, "a loopback connection opens in time");
 
   bool served = false;
-  asio::co_spawn(context, platform::serveConnection(std::move(server), handler()),
+  asio::co_spawn(context, platform::serveConnection(std::move(server), handler(), headBudget()),
                  [&served](std::exception_ptr problem) {
                    require(!problem, "serving a connection throws nothing");
                    served = true;
