@@ -15,13 +15,13 @@ ROW = 2.0  # a row is two units tall, a column one unit wide
 G = ROW * (GROUND_ROW + 1)  # the ground runs along the bottom of its row
 SPEED = 4  # columns the ground slides back per frame; a foot on it keeps pace
 SAMPLES_X, SAMPLES_Y = 4, 8  # per cell, so samples are square
-FILLED = 0.45  # the part of a cell a shape must cover to show there
+FILLED = 0.40  # the part of a cell a shape must cover to show there
 
 NEAR = {"skin": "@", "shirt": "x", "shorts": "=", "shoe": "M"}
 FAR = dict.fromkeys(NEAR, "+")  # the far arm and leg, lighter so they read as behind
 HALO = 0.8  # blank kept around the near leg where it crosses the other one
 
-THIGH, SHIN = 13.0, 12.5
+THIGH, SHIN = 12.5, 12.0
 UPPER_ARM, FOREARM = 9.0, 7.5
 HIP_X = 19.0
 LEAN = 10.0  # degrees forward
@@ -105,7 +105,7 @@ SHOE = [(-2.3, 0.6), (-2.1, 2.5), (4.6, 2.5), (5.9, 1.6), (4.0, 0.2), (1.2, -0.8
 BALL = (4.0, 2.5)  # of the foot, from the ankle
 # The hip's height by step phase: a row higher in flight than while a foot bears the body.
 # Whole rows keep the body drawn alike in every frame.
-HIP_HEIGHT = [27.0, 27.0, 27.0, 27.0, 29.0, 29.0]
+HIP_HEIGHT = [26.0, 26.0, 26.0, 26.0, 28.0, 28.0]
 
 
 def leg_joints(hip, j):
@@ -128,9 +128,9 @@ def leg(hip, j, tex):
     knee, ankle, pitch = leg_joints(hip, j)
     return [
         (tex["skin"], Capsule(hip, knee, 2.9, 2.2)),
-        (tex["skin"], Capsule(knee, ankle, 2.1, 1.4)),
+        (tex["skin"], Capsule(knee, ankle, 2.1, 1.6)),
         (tex["shorts"], Capsule(hip, toward(hip, math.degrees(math.atan2(
-            knee[0] - hip[0], knee[1] - hip[1])), 3.5), 3.4, 3.1)),
+            knee[0] - hip[0], knee[1] - hip[1])), 2.5), 3.3, 3.1)),
         (tex["shoe"], Polygon([rotated(ankle, p, pitch) for p in SHOE])),
     ]
 
@@ -156,9 +156,9 @@ def torso_point(hip, up, forward):
 
 
 # The torso's outlines as (up, forward) from the hip joint.
-SHIRT = [(4.0, 4.6), (9.0, 5.0), (13.0, 5.6), (15.5, 5.0), (17.5, 2.5), (18.5, -0.5),
-         (18.0, -3.5), (16.0, -5.2), (12.0, -5.4), (8.0, -4.6), (4.0, -4.6)]
-SHORTS = [(-2.0, 4.2), (4.5, 4.4), (4.5, -4.6), (1.5, -5.4), (-2.5, -4.4)]
+SHIRT = [(4.0, 4.6), (9.0, 5.0), (12.0, 5.6), (14.5, 5.0), (15.8, 2.5), (16.2, -0.5),
+         (15.8, -3.5), (14.5, -5.2), (11.5, -5.4), (8.0, -4.6), (4.0, -4.6)]
+SHORTS = [(-1.5, 4.2), (4.5, 4.4), (4.5, -4.6), (1.5, -5.4), (-2.0, -4.4)]
 
 # Drawn rather than sampled: a face in profile needs its nose and ear on exact cells.
 HEAD = [
@@ -168,14 +168,14 @@ HEAD = [
     " MMMC@@@@@@>",
     "  MM@@@@@@/",
 ]
-HEAD_AT = (-6, -5)  # the head's top left, in cells from the neck
+HEAD_AT = (-6, -6)  # the head's top left, in cells from the neck
 
 
 def runner(k):
     """The body's layers, back to front: (halo, [(texture, shape)])."""
     hip = (HIP_X, G - HIP_HEIGHT[k % 6])
-    shoulder = torso_point(hip, 14.5, -1.0)
-    neck = torso_point(hip, 17.0, 1.2)
+    shoulder = torso_point(hip, 14.0, -1.0)
+    neck = torso_point(hip, 15.0, 1.2)
     near, far = k, (k + 6) % FRAMES
     torso = [(NEAR["skin"], Capsule(neck, toward(neck, 165, 3.0), 1.6)),
              (NEAR["shirt"], Polygon([torso_point(hip, u, f) for u, f in SHIRT])),
