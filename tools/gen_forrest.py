@@ -18,7 +18,7 @@ SAMPLES_X, SAMPLES_Y = 4, 8  # per cell, so samples are square
 FILLED = 0.40  # the part of a cell a shape must cover to show there
 
 NEAR = {"skin": "@", "shirt": "x", "shorts": "=", "shoe": "M"}
-FAR = dict.fromkeys(NEAR, "+")  # the far arm and leg, lighter so they read as behind
+FAR = {**dict.fromkeys(NEAR, "+"), "shoe": "m"}  # lighter, so the far arm and leg read as behind
 HALO = 0.8  # blank kept around the near leg where it crosses the other one
 
 THIGH, SHIN = 12.5, 12.0
@@ -55,7 +55,7 @@ class Polygon:
         self.points = points
 
     def grown(self, d):
-        return self
+        return self  # only the shoe is a polygon among the near leg's parts; it needs no halo
 
     def box(self):
         xs, ys = [p[0] for p in self.points], [p[1] for p in self.points]
@@ -73,6 +73,11 @@ def toward(p, degrees, length):
     """The point length away from p; 0 degrees points down, 90 forward (to the right)."""
     r = math.radians(degrees)
     return (p[0] + length * math.sin(r), p[1] + length * math.cos(r))
+
+
+def angle_of(p, q):
+    """The direction from p to q, in the degrees toward() takes."""
+    return math.degrees(math.atan2(q[0] - p[0], q[1] - p[1]))
 
 
 def rotated(origin, offset, degrees):
@@ -120,8 +125,7 @@ def leg_joints(hip, j):
     forward, height = SWING[j]
     ankle = (hip[0] + forward, G - height)
     knee = knee_of(hip, ankle)
-    shin = math.degrees(math.atan2(ankle[0] - knee[0], ankle[1] - knee[1]))
-    return knee, ankle, TOES_POINTED[j] - shin
+    return knee, ankle, TOES_POINTED[j] - angle_of(knee, ankle)
 
 
 def leg(hip, j, tex):
@@ -129,8 +133,7 @@ def leg(hip, j, tex):
     return [
         (tex["skin"], Capsule(hip, knee, 2.9, 2.2)),
         (tex["skin"], Capsule(knee, ankle, 2.1, 1.6)),
-        (tex["shorts"], Capsule(hip, toward(hip, math.degrees(math.atan2(
-            knee[0] - hip[0], knee[1] - hip[1])), 2.5), 3.3, 3.1)),
+        (tex["shorts"], Capsule(hip, toward(hip, angle_of(hip, knee), 2.5), 3.3, 3.1)),
         (tex["shoe"], Polygon([rotated(ankle, p, pitch) for p in SHOE])),
     ]
 
@@ -214,7 +217,7 @@ def cell(front, c, r):
     return max(counts, key=counts.get)
 
 
-# Pebbles and tufts under the ground line; the pattern repeats every twelve frames of sliding.
+# Pebbles and tufts under the ground line: SPEED * FRAMES long, so the loop closes on it.
 GROUND_MARKS = "  .      ,    '     .        -   .      .   `   "
 
 
