@@ -141,7 +141,7 @@ def leg(hip, j, tex):
 def arm(shoulder, j, tex):
     """Swings against the leg of its side: forward as that leg pushes off behind."""
     swing = math.cos(2 * math.pi * (j - 4) / FRAMES)
-    upper = 12 + 40 * swing
+    upper = 10 + 45 * swing
     lower = upper + 90 + 18 * swing  # the elbow closes as the arm comes forward
     elbow = toward(shoulder, upper, UPPER_ARM)
     fist = toward(elbow, lower, FOREARM + 0.8)
