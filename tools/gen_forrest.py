@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Draws frames/art/forrest.txt: a man running in place over a ground that slides back under
-him. The body is a few capsules posed per frame; their visible outlines are traced into
-characters. --check compares with the committed file."""
+"""Draws frames/art/forrest.txt: a man running in place, seen from the side, over a ground that
+slides back under him. A skeleton posed per frame carries the body's shapes; they are sampled
+finely in every character cell, and a cell mostly covered takes the texture of the part in front
+there. --check compares with the committed file."""
 import math
 
 import artfile
@@ -11,86 +12,78 @@ FRAMES = 12
 WIDTH, HEIGHT = 38, 29
 GROUND_ROW = 27
 ROW = 2.0  # a row is two units tall, a column one unit wide
-STEP = 0.08  # spacing of the points traced along an outline
-G = (GROUND_ROW + 1) * ROW  # the ground line runs along the bottom of its row
+G = ROW * (GROUND_ROW + 1)  # the ground runs along the bottom of its row
+SPEED = 4  # columns the ground slides back per frame; a foot on it keeps pace
+SAMPLES_X, SAMPLES_Y = 4, 8  # per cell, so samples are square
+FILLED = 0.40  # the part of a cell a shape must cover to show there
 
-SPEED = 3  # columns the ground slides back per frame; the foot on it keeps pace
+NEAR = {"skin": "@", "shirt": "x", "shorts": "=", "shoe": "M"}
+FAR = {**dict.fromkeys(NEAR, "+"), "shoe": "m"}  # lighter, so the far arm and leg read as behind
+HALO = 0.8  # blank kept around the near leg where it crosses the other one
+
 THIGH, SHIN = 12.5, 12.0
+UPPER_ARM, FOREARM = 9.0, 7.5
+HIP_X = 19.0
+LEAN = 10.0  # degrees forward
 
 
 class Capsule:
-    """A limb: a capsule from a to b, radius ra at a and rb at b."""
+    """A limb from a to b, radius ra at a narrowing to rb at b."""
 
-    def __init__(self, z, a, b, ra, rb=None, hidden_in=()):
-        self.z, self.a, self.b, self.ra = z, a, b, ra
+    def __init__(self, a, b, ra, rb=None):
+        self.a, self.b, self.ra = a, b, ra
         self.rb = ra if rb is None else rb
-        self.hidden_in = hidden_in
 
-    def inside(self, x, y, margin=0.0):
+    def grown(self, d):
+        return Capsule(self.a, self.b, self.ra + d, self.rb + d)
+
+    def box(self):
+        r = max(self.ra, self.rb)
+        return (min(self.a[0], self.b[0]) - r, min(self.a[1], self.b[1]) - r,
+                max(self.a[0], self.b[0]) + r, max(self.a[1], self.b[1]) + r)
+
+    def inside(self, x, y):
         (ax, ay), (bx, by) = self.a, self.b
         dx, dy = bx - ax, by - ay
-        length2 = dx * dx + dy * dy
-        t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / length2))
-        radius = self.ra + (self.rb - self.ra) * t - margin
-        return math.hypot(x - ax - t * dx, y - ay - t * dy) < radius
-
-    def outline(self):
-        (ax, ay), (bx, by) = self.a, self.b
-        d = math.hypot(bx - ax, by - ay)
-        base = math.atan2(by - ay, bx - ax)
-        phi = math.asin(max(-1.0, min(1.0, (self.ra - self.rb) / d)))
-        around_b = arc((bx, by), self.rb, base + math.pi / 2 + phi, -(math.pi + 2 * phi))
-        around_a = arc((ax, ay), self.ra, base - math.pi / 2 - phi, -(math.pi - 2 * phi))
-        return (around_b + segment(around_b[-1], around_a[0]) + around_a
-                + segment(around_a[-1], around_b[0]))
+        length2 = dx * dx + dy * dy or 1.0
+        t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / length2))
+        return math.hypot(x - ax - t * dx, y - ay - t * dy) < self.ra + (self.rb - self.ra) * t
 
 
-class Stroke:
-    """A line with no inside: an arm, thin enough to draw with one character."""
+class Polygon:
+    def __init__(self, points):
+        self.points = points
 
-    def __init__(self, z, points):
-        self.z, self.points, self.hidden_in = z, points, ()
+    def grown(self, d):
+        return self  # only the shoe is a polygon among the near leg's parts; it needs no halo
 
-    def inside(self, x, y, margin=0.0):
-        return False
+    def box(self):
+        xs, ys = [p[0] for p in self.points], [p[1] for p in self.points]
+        return min(xs), min(ys), max(xs), max(ys)
 
-    def outline(self):
-        pts = [self.points[0]]
-        for p, q in zip(self.points, self.points[1:]):
-            pts += segment(p, q) + [q]
-        return pts
-
-
-class Ellipse:
-    def __init__(self, z, c, rx, ry, hidden_in=()):
-        self.z, self.c, self.rx, self.ry = z, c, rx, ry
-        self.hidden_in = hidden_in
-
-    def inside(self, x, y, margin=0.0):
-        dx, dy = (x - self.c[0]) / (self.rx - margin), (y - self.c[1]) / (self.ry - margin)
-        return dx * dx + dy * dy < 1
-
-    def outline(self):
-        n = int(2 * math.pi * max(self.rx, self.ry) / STEP)
-        return [(self.c[0] + self.rx * math.cos(2 * math.pi * k / n),
-                 self.c[1] + self.ry * math.sin(2 * math.pi * k / n)) for k in range(n + 1)]
-
-
-def arc(c, r, start, sweep):
-    n = max(8, int(abs(sweep) * r / STEP))
-    return [(c[0] + r * math.cos(start + sweep * k / n), c[1] + r * math.sin(start + sweep * k / n))
-            for k in range(n + 1)]
-
-
-def segment(p, q):
-    n = max(1, int(math.hypot(q[0] - p[0], q[1] - p[1]) / STEP))
-    return [(p[0] + (q[0] - p[0]) * k / n, p[1] + (q[1] - p[1]) * k / n) for k in range(1, n)]
+    def inside(self, x, y):
+        result = False
+        for (x0, y0), (x1, y1) in zip(self.points, self.points[1:] + self.points[:1]):
+            if (y0 > y) != (y1 > y) and x < x0 + (y - y0) / (y1 - y0) * (x1 - x0):
+                result = not result
+        return result
 
 
 def toward(p, degrees, length):
     """The point length away from p; 0 degrees points down, 90 forward (to the right)."""
     r = math.radians(degrees)
     return (p[0] + length * math.sin(r), p[1] + length * math.cos(r))
+
+
+def angle_of(p, q):
+    """The direction from p to q, in the degrees toward() takes."""
+    return math.degrees(math.atan2(q[0] - p[0], q[1] - p[1]))
+
+
+def rotated(origin, offset, degrees):
+    """origin + offset turned by degrees, clockwise on the screen (toes down for a foot)."""
+    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+    return (origin[0] + offset[0] * c - offset[1] * s, origin[1] + offset[0] * s + offset[1] * c)
 
 
 def knee_of(hip, ankle):
@@ -102,179 +95,143 @@ def knee_of(hip, ankle):
     return (hip[0] + THIGH * math.cos(base - bend), hip[1] + THIGH * math.sin(base - bend))
 
 
-# One leg through the cycle, from its foot strike. Frames 0-3 stand on the ground and slide back
-# with it; then the foot kicks up behind, swings through under the hip and reaches forward.
-# Swing frames give the ankle relative to the hip: (forward, height above the ground).
-SWING = [(-9.0, 4.5), (-11.0, 10.5), (-8.0, 15.5), (-1.5, 16.0), (5.0, 13.5), (9.0, 9.0),
-         (10.0, 5.0), (8.0, 2.6)]
-STANCE_FROM = 4.5  # the foot strikes this far ahead of the hip
-# How far the toes point down from level, per frame: heel strike, flat, flat, toe-off, swing.
-FOOT_PITCH = [-12, 0, 0, 28, 55, 62, 52, 32, 15, 5, -5, -12]
-HEEL, TOE, SOLE = (-1.2, 1.0), (3.8, 1.2), 0.9  # foot shape around the ankle, unpitched
-# Above the ground, per step: low while a foot is down, a row higher in flight. Whole rows keep
-# the head and body drawn alike in every frame.
-HIP_HEIGHT = [25.0, 25.0, 25.0, 25.0, 27.0, 27.0]
-LEAN = 13.0
+# One leg through the cycle from its foot strike, j = 0..11; the other leg is six frames on.
+# Frames 0-4 the foot is on the ground and slides back with it, its ball at these columns
+# from the hip. Then it swings through: the ankle's column from the hip and height above the
+# ground. Seen against the ground it only ever moves forward, fastest under the body.
+STANCE_BALL = [10.0, 6.0, 2.0, -2.0, -6.0]
+SWING = {5: (-11.0, 9.5), 6: (-12.0, 13.5), 7: (-9.0, 15.5), 8: (-3.5, 15.0), 9: (2.5, 12.5),
+         10: (7.5, 8.5), 11: (8.5, 5.5)}
+# On the ground the foot's pitch (toes down from level) is its own; in the air it follows the
+# shin, the toes pointed away from it by these degrees.
+FOOT_PITCH = [-10, 0, 0, 18, 45]
+TOES_POINTED = {5: 30, 6: 20, 7: 15, 8: 10, 9: 0, 10: -5, 11: -5}
+SHOE = [(-2.3, 0.6), (-2.1, 2.5), (4.6, 2.5), (5.9, 1.6), (4.0, 0.2), (1.2, -0.8), (-1.6, -0.8)]
+BALL = (4.0, 2.5)  # of the foot, from the ankle
+# The hip's height by step phase: a row higher in flight than while a foot bears the body.
+# Whole rows keep the body drawn alike in every frame.
+HIP_HEIGHT = [26.0, 26.0, 26.0, 26.0, 28.0, 28.0]
 
 
-def foot_points(ankle, pitch):
-    """Heel and toe of a foot at the ankle, its toes pitched down by `pitch` degrees."""
-    c, s = math.cos(math.radians(pitch)), math.sin(math.radians(pitch))
-    return tuple((ankle[0] + x * c - y * s, ankle[1] + x * s + y * c) for x, y in (HEEL, TOE))
-
-
-def leg(hip, j, z):
-    pitch = FOOT_PITCH[j]
-    if j < 4:
-        # stand the lowest point of the foot on the ground
-        heel, toe = foot_points((0.0, 0.0), pitch)
-        low = max(heel[1] + SOLE, toe[1] + SOLE * 0.85)
-        ankle = (hip[0] + STANCE_FROM - SPEED * j, G - low)
-    else:
-        forward, height = SWING[j - 4]
-        ankle = (hip[0] + forward, G - 2.1 - height)
+def leg_joints(hip, j):
+    if j < len(STANCE_BALL):
+        pitch = FOOT_PITCH[j]
+        # the shoe's lowest point on the ground, its ball on the column the ground has carried
+        # it to
+        shoe = [rotated((0.0, 0.0), p, pitch) for p in SHOE]
+        ball = rotated((0.0, 0.0), BALL, pitch)
+        ankle = (hip[0] + STANCE_BALL[j] - ball[0], G - max(y for _, y in shoe))
+        return knee_of(hip, ankle), ankle, pitch
+    forward, height = SWING[j]
+    ankle = (hip[0] + forward, G - height)
     knee = knee_of(hip, ankle)
-    heel, toe = foot_points(ankle, pitch)
+    return knee, ankle, TOES_POINTED[j] - angle_of(knee, ankle)
+
+
+def leg(hip, j, tex):
+    knee, ankle, pitch = leg_joints(hip, j)
     return [
-        Capsule(z, hip, knee, 2.5, 1.8, hidden_in=[Ellipse(9, hip, 3.2, 3.2)]),
-        Capsule(z, knee, ankle, 1.7, 1.05),
-        Capsule(z + 0.2, heel, toe, SOLE, SOLE * 0.85),
+        (tex["skin"], Capsule(hip, knee, 2.9, 2.2)),
+        (tex["skin"], Capsule(knee, ankle, 2.1, 1.6)),
+        (tex["shorts"], Capsule(hip, toward(hip, angle_of(hip, knee), 2.5), 3.3, 3.1)),
+        (tex["shoe"], Polygon([rotated(ankle, p, pitch) for p in SHOE])),
     ]
 
 
-def arm(shoulder, j, z):
-    swing = math.cos(2 * math.pi * (j - 5) / FRAMES)
-    upper = 42 * swing + 4
-    elbow = toward(shoulder, upper, 8.5)
-    hand = toward(elbow, upper + 100 - 10 * swing, 7.0)
-    return [Stroke(z, [shoulder, elbow, hand])]
+def arm(shoulder, j, tex):
+    """Swings against the leg of its side: forward as that leg pushes off behind."""
+    swing = math.cos(2 * math.pi * (j - 4) / FRAMES)
+    upper = 10 + 45 * swing
+    lower = upper + 90 + 18 * swing  # the elbow closes as the arm comes forward
+    elbow = toward(shoulder, upper, UPPER_ARM)
+    fist = toward(elbow, lower, FOREARM + 0.8)
+    return [
+        (tex["skin"], Capsule(shoulder, elbow, 2.1, 1.5)),
+        (tex["skin"], Capsule(elbow, toward(elbow, lower, FOREARM), 1.5)),
+        (tex["skin"], Capsule(fist, fist, 1.8)),
+    ]
+
+
+def torso_point(hip, up, forward):
+    r = math.radians(LEAN)
+    return (hip[0] + forward * math.cos(r) + up * math.sin(r),
+            hip[1] - up * math.cos(r) + forward * math.sin(r))
+
+
+# The torso's outlines as (up, forward) from the hip joint.
+SHIRT = [(4.0, 4.6), (9.0, 5.0), (12.0, 5.6), (14.5, 5.0), (15.8, 2.5), (16.2, -0.5),
+         (15.8, -3.5), (14.5, -5.2), (11.5, -5.4), (8.0, -4.6), (4.0, -4.6)]
+SHORTS = [(-1.5, 4.2), (4.5, 4.4), (4.5, -4.6), (1.5, -5.4), (-2.0, -4.4)]
+
+# Drawn rather than sampled: a face in profile needs its nose and ear on exact cells.
+HEAD = [
+    "   _MMMM_",
+    "  MMMMMMM@",
+    " MMMMMM@.@)",
+    " MMMC@@@@@@>",
+    "  MM@@@@@@/",
+]
+HEAD_AT = (-6, -6)  # the head's top left, in cells from the neck
 
 
 def runner(k):
-    hip = (15.0, G - HIP_HEIGHT[k % 6])
-    shoulder = toward(hip, 180 - LEAN, 13.0)
-    neck = toward(shoulder, 170, 4.0)
-    torso = [Capsule(2, hip, shoulder, 3.3, 4.2), Capsule(2, shoulder, neck, 1.6)]
-    parts = leg(hip, (k + 6) % FRAMES, 0) + arm(shoulder, (k + 6) % FRAMES, -1) + torso
-    parts += leg(hip, k, 4) + arm(shoulder, k, 6)
-    return parts, neck
+    """The body's layers, back to front: (halo, [(texture, shape)])."""
+    hip = (HIP_X, G - HIP_HEIGHT[k % 6])
+    shoulder = torso_point(hip, 14.0, -1.0)
+    neck = torso_point(hip, 15.0, 1.2)
+    near, far = k, (k + 6) % FRAMES
+    torso = [(NEAR["skin"], Capsule(neck, toward(neck, 165, 3.0), 1.6)),
+             (NEAR["shirt"], Polygon([torso_point(hip, u, f) for u, f in SHIRT])),
+             (NEAR["shorts"], Polygon([torso_point(hip, u, f) for u, f in SHORTS]))]
+    layers = [(0, arm(shoulder, far, FAR)), (0, leg(hip, far, FAR)), (0, torso),
+              (HALO, leg(hip, near, NEAR)), (0, arm(shoulder, near, NEAR))]
+    return layers, neck
 
 
-def visible_runs(shapes):
-    runs = []
-    for shape in shapes:
-        cover = [o for o in shapes if o is not shape and o.z >= shape.z] + list(shape.hidden_in)
-        run = []
-        for p in shape.outline():
-            if any(o.inside(p[0], p[1], 0.05) for o in cover):
-                if len(run) > 1:
-                    runs.append((shape.z, run))
-                run = []
-            else:
-                run.append(p)
-        if len(run) > 1:
-            runs.append((shape.z, run))
-    return runs
+def sample(layers):
+    """The texture in front at each sample point. A halo only cuts into the far limbs."""
+    front = {}
+    for halo, parts in layers:
+        shapes = [(None, shape.grown(halo)) for _, shape in parts] if halo else []
+        for texture, shape in shapes + parts:
+            x0, y0, x1, y1 = shape.box()
+            for sy in range(max(0, math.floor(y0 * SAMPLES_Y / ROW)),
+                            min(HEIGHT * SAMPLES_Y, math.ceil(y1 * SAMPLES_Y / ROW) + 1)):
+                for sx in range(max(0, math.floor(x0 * SAMPLES_X)),
+                                min(WIDTH * SAMPLES_X, math.ceil(x1 * SAMPLES_X) + 1)):
+                    if shape.inside((sx + 0.5) / SAMPLES_X, (sy + 0.5) * ROW / SAMPLES_Y):
+                        if texture or front.get((sx, sy)) in FAR.values():
+                            front[sx, sy] = texture
+    return front
 
 
-def glyph(cols_per_row, fy, rising, bulge=0):
-    if cols_per_row < 0.4:
-        return "(" if bulge < 0 else ")" if bulge > 0 else "|"
-    if cols_per_row <= 1.4:
-        return "/" if rising else "\\"
-    if cols_per_row > 4:
-        return "_" if fy > 0.55 else "-"
-    if cols_per_row < 2.6:
-        return "_" if fy > 0.5 else "/" if rising else "\\"
-    if fy > 0.55:
-        return "."
-    if fy > 0.3:
-        return "-"
-    return "'" if rising else "`"
+def cell(front, c, r):
+    counts = {}
+    for sy in range(r * SAMPLES_Y, (r + 1) * SAMPLES_Y):
+        for sx in range(c * SAMPLES_X, (c + 1) * SAMPLES_X):
+            texture = front.get((sx, sy))
+            if texture:
+                counts[texture] = counts.get(texture, 0) + 1
+    if sum(counts.values()) < FILLED * SAMPLES_X * SAMPLES_Y:
+        return " "
+    return max(counts, key=counts.get)
 
 
-def curvature(pts, k):
-    """-1 where a near-vertical line bows out to the left, 1 to the right, 0 when straight."""
-    a, m, b = pts[max(0, k - 12)], pts[k], pts[min(len(pts) - 1, k + 12)]
-    if abs(b[1] - a[1]) < 1e-9:
-        return 0
-    chord_x = a[0] + (m[1] - a[1]) / (b[1] - a[1]) * (b[0] - a[0])
-    off = m[0] - chord_x
-    return 1 if off < -0.25 else -1 if off > 0.25 else 0
-
-
-def trace(runs):
-    """One character per row where a line is steep, one per column where it is flat."""
-    best = {}
-    for z, pts in runs:
-        last = None
-        for k in range(len(pts) - 1):
-            (x0, y0), (x1, y1) = pts[k], pts[k + 1]
-            a, b = pts[max(0, k - 3)], pts[min(len(pts) - 1, k + 4)]
-            dx, dy = b[0] - a[0], (b[1] - a[1]) / ROW
-            if dx == 0 and dy == 0:
-                continue
-            cols_per_row = abs(dx) / abs(dy) if dy else 99.0
-            rising = (dx > 0) == (dy < 0)
-            placed = None
-            if cols_per_row <= 1.4:
-                r0, r1 = y0 / ROW - 0.5, y1 / ROW - 0.5
-                if math.floor(r0) != math.floor(r1):
-                    r = max(math.floor(r0), math.floor(r1))
-                    x = x0 + (r - r0) / (r1 - r0) * (x1 - x0)
-                    bulge = curvature(pts, k)
-                    placed = ((math.floor(x), r), glyph(cols_per_row, 0.5, rising, bulge))
-            else:
-                c0, c1 = x0 - 0.5, x1 - 0.5
-                if math.floor(c0) != math.floor(c1):
-                    c = max(math.floor(c0), math.floor(c1))
-                    y = (y0 + (c - c0) / (c1 - c0) * (y1 - y0)) / ROW
-                    placed = ((c, math.floor(y)), glyph(cols_per_row, y - math.floor(y), rising))
-            if placed:
-                cell, ch = placed
-                if cell not in best or z >= best[cell][0]:
-                    best[cell] = (z, ch)
-    grid = [[" "] * WIDTH for _ in range(HEIGHT)]
-    for (c, r), (_, ch) in best.items():
-        if 0 <= c < WIDTH and 0 <= r < HEIGHT:
-            grid[r][c] = ch
-    return grid
-
-
-# Pebbles and tufts under the ground line; the pattern repeats every twelve frames of sliding.
-GROUND_MARKS = "  .      ,    '     .        -   .  "
-
-
-# Drawn rather than traced: a face reads better than a traced oval. Placed by its chin.
-HEAD = [
-    "   ____",
-    " .'    `.",
-    "/        \\",
-    "| (    o  )",
-    "|  `      >",
-    " \\      _/",
-]
-CHIN_X = 7  # the column of the head above the neck
-
-
-def draw_head(grid, neck):
-    x0 = math.floor(neck[0]) - CHIN_X
-    y0 = math.floor(neck[1] / ROW) - len(HEAD) + 1
-    for dy, line in enumerate(HEAD):
-        lo, hi = len(line) - len(line.lstrip()), len(line)
-        for x in range(lo, hi):
-            grid[y0 + dy][x0 + x] = line[x]
+# Pebbles and tufts under the ground line: SPEED * FRAMES long, so the loop closes on it.
+GROUND_MARKS = "  .      ,    '     .        -   .      .   `   "
 
 
 def frame(k):
-    shapes, neck = runner(k)
-    grid = trace(visible_runs(shapes))
-    draw_head(grid, neck)
-    grid[GROUND_ROW] = [ch if ch != " " else "_" for ch in grid[GROUND_ROW]]
-    shift = (SPEED * k) % len(GROUND_MARKS)
-    marks = (GROUND_MARKS * 3)[shift:shift + WIDTH]
-    grid[GROUND_ROW + 1] = [m if ch == " " else ch for ch, m in zip(grid[GROUND_ROW + 1], marks)]
-    return "\n".join("".join(row).rstrip() for row in grid)
+    canvas = artfile.Canvas(WIDTH, HEIGHT)
+    canvas.put(0, GROUND_ROW, ["_" * WIDTH])
+    shift = SPEED * k % len(GROUND_MARKS)
+    canvas.put(0, GROUND_ROW + 1, [(GROUND_MARKS * 2)[shift:shift + WIDTH]])
+    layers, neck = runner(k)
+    front = sample(layers)
+    canvas.put(0, 0, ["".join(cell(front, c, r) for c in range(WIDTH)) for r in range(HEIGHT)])
+    canvas.put(math.floor(neck[0]) + HEAD_AT[0], math.floor(neck[1] / ROW) + HEAD_AT[1], HEAD,
+               opaque=True)
+    return canvas.text()
 
 
 def main():
