@@ -3,13 +3,7 @@
 // tapered limbs and polygons, rasterised with 4x8 samples per character cell.
 // Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 

@@ -2,16 +2,10 @@
 // skyline. The swing is a pendulum sampled once per frame; the hero is a skeleton posed from
 // the swing and dressed in ellipses, tapered limbs and polygons, rasterised with 4x8 samples
 // per character cell. Run from the repository root; with --check it compares instead of writing.
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "artfile.hpp"
 #include "raster.hpp"
