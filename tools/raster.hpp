@@ -74,6 +74,16 @@ class Canvas {
   int newPart() { return ++parts_; }
   int parts() const { return parts_; }
 
+  // A part left blank and unoutlined: a halo that keeps a figure apart from a busy background.
+  int newHaloPart() {
+    halo_[++parts_] = true;
+    return parts_;
+  }
+
+  // Hands `halo` every sample behind it that lies within `reach` (an ellipse, in units) of a
+  // sample of a part in front of it.
+  void halo(int halo, Vec reach);
+
   template <class Inside>
   void paint(int part, Vec low, Vec high, Inside inside, const InkFn& ink) {
     const int i0 = std::max(0, int(std::floor(low.x * kSx)));
@@ -188,7 +198,48 @@ class Canvas {
   std::vector<std::uint8_t> part_;
   std::vector<float> ink_;
   std::vector<Line> lines_;
+  std::array<bool, 256> halo_{};
 };
+
+inline void Canvas::halo(int halo, Vec reach) {
+  const int kx = std::max(1, int(std::lround(reach.x * kSx)));
+  const int ky = std::max(1, int(std::lround(reach.y * kSy / 2)));
+  // Per sample, how far along its row the nearest sample in front is, capped past the reach;
+  // only rows and columns within reach of a sample in front can join the halo.
+  const int far = kx + 1;
+  std::vector<int> gap(part_.size(), far);
+  int top = height_, bottom = -1, left = width_, right = -1;
+  for (int j = 0; j < height_; ++j) {
+    int* row = &gap[std::size_t(j) * width_];
+    const std::uint8_t* parts = &part_[std::size_t(j) * width_];
+    for (int i = 0, last = -far; i < width_; ++i) {
+      if (parts[i] > halo) {
+        last = i;
+        top = std::min(top, j), bottom = j, left = std::min(left, i), right = std::max(right, i);
+      }
+      row[i] = std::min(far, i - last);
+    }
+    for (int i = width_ - 1, last = width_ + far; i >= 0; --i) {
+      if (parts[i] > halo) last = i;
+      row[i] = std::min(row[i], last - i);
+    }
+  }
+  const int radius = kx * kx * ky * ky;
+  for (int j = std::max(0, top - ky); j <= std::min(height_ - 1, bottom + ky); ++j) {
+    for (int i = std::max(0, left - kx); i <= std::min(width_ - 1, right + kx); ++i) {
+      const std::size_t at = std::size_t(j) * width_ + i;
+      if (part_[at] >= halo) continue;
+      for (int dj = std::max(-ky, -j); dj <= std::min(ky, height_ - 1 - j); ++dj) {
+        const int dx = gap[at + std::ptrdiff_t(dj) * width_];
+        if (dx * dx * ky * ky + dj * dj * kx * kx <= radius) {
+          part_[at] = std::uint8_t(halo);
+          ink_[at] = 0.0f;
+          break;
+        }
+      }
+    }
+  }
+}
 
 // Dense ink reads as the figure; light ink as skin, sky and highlights.
 constexpr std::string_view kRamp = " .,:;=+*#%@";
@@ -333,7 +384,7 @@ inline std::vector<std::string> Canvas::text() const {
   for (int y = 0; y < rows_; ++y) {
     for (int x = 0; x < cols_; ++x) {
       const int part = major[at(x, y)];
-      if (part == 0) continue;
+      if (part == 0 || halo_[part]) continue;
       if (!behind(x - 1, y, part) && !behind(x + 1, y, part) && !behind(x, y - 1, part) &&
           !behind(x, y + 1, part)) {
         continue;
