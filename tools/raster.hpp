@@ -419,10 +419,9 @@ inline std::vector<std::string> Canvas::text() const {
     for (int y = std::max(0, int(std::floor(a.y / 2)));
          y <= std::min(rows_ - 1, int(std::floor(b.y / 2))); ++y) {
       const double y0 = std::max(a.y, 2.0 * y), y1 = std::min(b.y, 2.0 * y + 2);
-      auto xAt = [&](double yy) {
-        return b.y > a.y ? a.x + (b.x - a.x) * (yy - a.y) / (b.y - a.y) : a.x;
-      };
-      double x0 = xAt(y0), x1 = xAt(y1);
+      auto xAt = [&](double yy) { return a.x + (b.x - a.x) * (yy - a.y) / (b.y - a.y); };
+      // A level line lies in one row, end to end.
+      double x0 = b.y > a.y ? xAt(y0) : a.x, x1 = b.y > a.y ? xAt(y1) : b.x;
       if (x0 > x1) std::swap(x0, x1);
       const int from = flat ? int(std::floor(x0)) : int(std::floor((x0 + x1) / 2));
       const int to = flat ? int(std::floor(x1)) : from;
