@@ -48,15 +48,16 @@ double windowInk(Vec p, double left, double top, std::uint32_t lit) {
   return hash % 7 < 4 ? 0.5 : 0.2;
 }
 
-// Each layer of the city repeats every `period` columns and scrolls by one period over the
-// cycle, so the last frame runs on into the first; the far towers drift slower.
-constexpr int kFarPeriod = 160, kNearPeriod = 240;
+// The near blocks repeat every kNearPeriod columns and scroll by one period over the cycle,
+// so the last frame runs on into the first. The far towers are far enough to stand still.
+constexpr int kNearPeriod = 240;
 
-// One period of far towers from `origin`: one silhouette with a light hatch.
-void drawFarTowers(Canvas& canvas, int part, int origin) {
+// Far towers across the whole width: one silhouette with a light hatch.
+void drawFarTowers(Canvas& canvas) {
+  const int part = canvas.newPart();
   Dice dice(20240611u);
-  for (double x = 0; x < kFarPeriod;) {
-    const double left = origin + x, width = dice.roll(14, 34), top = dice.roll(178, 262);
+  for (double x = -4; x < kCols + 4;) {
+    const double left = x, width = dice.roll(14, 34), top = dice.roll(178, 262);
     canvas.polygon(part,
                    {{left, top}, {left + width, top}, {left + width, kBottom}, {left, kBottom}},
                    [](Vec p) { return int(std::floor(p.y / 2)) % 2 ? 0.14 : 0.0; });
@@ -112,10 +113,7 @@ void drawBlocks(Canvas& canvas, int origin) {
 }
 
 void drawSkyline(Canvas& canvas, int frame) {
-  const int far = canvas.newPart();
-  const int farShift = kFarPeriod * frame / kFrames;
-  for (int copy = -1; copy * kFarPeriod - farShift < kCols; ++copy)
-    drawFarTowers(canvas, far, copy * kFarPeriod - farShift);
+  drawFarTowers(canvas);
   const int nearShift = kNearPeriod * frame / kFrames;
   for (int copy = -1; copy * kNearPeriod - nearShift < kCols; ++copy)
     drawBlocks(canvas, copy * kNearPeriod - nearShift);
