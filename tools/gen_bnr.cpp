@@ -3,13 +3,7 @@
 // tapered limbs and polygons, rasterised with 4x8 samples per character cell.
 // Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -76,10 +70,13 @@ struct Build {
   double headShare;
   double lean;
   double armSwing;
+  double stride;  // how far the thighs swing, against the tall hero's; a shorter runner
+                  // reaches further to keep pace with the ground
 };
 
 Leg poseLeg(Vec hip, const Build& b, double phase) {
-  const double thigh = loopSpline(kThighKeys, phase);
+  const double stride = loopSpline(kThighKeys, phase);
+  const double thigh = stride + (b.stride - 1) * (stride - 9);
   const double knee = loopSpline(kKneeKeys, phase);
   const double ankle = loopSpline(kAnkleKeys, phase);
   Leg leg;
@@ -252,7 +249,7 @@ const Dress kSmallDress = {
 
 // The tall hero: a cowl with pointed ears, a half mask over the eyes, a scalloped cape.
 void drawTallHero(Canvas& canvas, Vec base, double phase) {
-  const Build b{300, 0.125, 14, 44};
+  const Build b{300, 0.125, 14, 44, 1};
   const double h = b.height;
   const Dress& d = kTallDress;
   const Skeleton s = pose(b, base, phase);
@@ -295,7 +292,7 @@ void drawTallHero(Canvas& canvas, Vec base, double phase) {
 
 // The small hero: spiky hair, a domino mask, a tunic and a short plain cape.
 void drawSmallHero(Canvas& canvas, Vec base, double phase) {
-  const Build b{214, 0.155, 12, 40};
+  const Build b{214, 0.155, 12, 40, 1.3};
   const double h = b.height;
   const Dress& d = kSmallDress;
   const Skeleton s = pose(b, base, phase);
@@ -348,8 +345,18 @@ void drawSmallHero(Canvas& canvas, Vec base, double phase) {
 // ---------------------------------------------------------------------------------------------
 
 constexpr double kGround = 332;
+// The pavement joints scroll back as fast as the tall hero's planted foot, by whole periods
+// over the cycle so the loop closes; the road's dashes are nearer and pass faster. Each moves
+// well under half its period a frame, so it reads as moving the right way.
+constexpr int kJointPeriod = 120, kJointsPerCycle = 3;
+constexpr int kDashPeriod = 160, kDashesPerCycle = 3;
 
-void drawBackground(Canvas& canvas) {
+// How far a pattern of `period` columns has scrolled back by `frame`, within one period.
+int scrolled(int period, int perCycle, int frame) {
+  return period * perCycle * frame / kFrames % period;
+}
+
+void drawBackground(Canvas& canvas, int frame) {
   // A full moon high on the right, with a few faint seas.
   const Vec moon{352, 58};
   canvas.ellipse(canvas.newPart(), moon, 36, 36, 0, Material{0.08, 0.1});
@@ -362,15 +369,17 @@ void drawBackground(Canvas& canvas) {
   const int pavement = canvas.newPart();
   canvas.polygon(pavement, {{-1, kGround}, {kCols + 1, kGround}, {kCols + 1, kKerb}, {-1, kKerb}},
                  [](Vec) { return 0.0; });
-  for (double x = -40; x < kCols + 40; x += 46) {
+  const int joints = scrolled(kJointPeriod, kJointsPerCycle, frame);
+  for (double x = 14 - joints; x < kCols + 40; x += kJointPeriod) {
     canvas.line(pavement, {x, kGround}, {x + (x - kCols / 2.0) * (kKerb - kGround) / 180, kKerb});
   }
   canvas.polygon(canvas.newPart(),
                  {{-1, kKerb}, {kCols + 1, kKerb}, {kCols + 1, kBottom}, {-1, kBottom}},
                  [](Vec) { return 0.0; });
   // Dashes down the middle of the road.
-  for (double x = 6; x < kCols; x += 40)
-    canvas.line(canvas.parts(), {x, kKerb + 3.5}, {x + 22, kKerb + 3.5});
+  const int dashes = scrolled(kDashPeriod, kDashesPerCycle, frame);
+  for (double x = 30 - dashes - kDashPeriod; x < kCols; x += kDashPeriod)
+    canvas.line(canvas.parts(), {x, kKerb + 3.5}, {x + 48, kKerb + 3.5});
 }
 
 std::string render() {
@@ -378,9 +387,9 @@ std::string render() {
   for (int f = 0; f < kFrames; ++f) {
     const double phase = double(f) / kFrames;
     Canvas canvas(kCols, kRows);
-    drawBackground(canvas);
+    drawBackground(canvas, f);
     drawTallHero(canvas, {176, kGround}, phase);
-    drawSmallHero(canvas, {316, kGround}, phase + 0.3);
+    drawSmallHero(canvas, {307, kGround}, phase + 0.3);
     if (f > 0) art += "\f\n";
     for (const std::string& line : canvas.text()) art += line + "\n";
   }

@@ -1,17 +1,13 @@
 // Renders frames/art/spidyswing.txt: a masked hero swinging on a web line over a city
-// skyline. The swing is a pendulum sampled once per frame; the hero is a skeleton posed from
-// the swing and dressed in ellipses, tapered limbs and polygons, rasterised with 4x8 samples
-// per character cell. Run from the repository root; with --check it compares instead of writing.
+// skyline. The camera travels with him, so the city scrolls under him while he swings on one
+// web and flies on to the next; he is a skeleton posed from the swing and dressed in
+// ellipses and tapered limbs, rasterised with 4x8 samples per character cell.
+// Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "artfile.hpp"
 #include "raster.hpp"
@@ -52,28 +48,38 @@ double windowInk(Vec p, double left, double top, std::uint32_t lit) {
   return hash % 7 < 4 ? 0.5 : 0.2;
 }
 
-void drawSkyline(Canvas& canvas) {
-  // Far towers first, one silhouette with a light hatch, then the nearer blocks with windows.
-  const int far = canvas.newPart();
+// The near blocks repeat every kNearPeriod columns and scroll by one period over the cycle,
+// so the last frame runs on into the first. The far towers are far enough to stand still.
+constexpr int kNearPeriod = 240;
+
+// Far towers across the whole width: one silhouette with a light hatch.
+void drawFarTowers(Canvas& canvas) {
+  const int part = canvas.newPart();
   Dice dice(20240611u);
   for (double x = -4; x < kCols + 4;) {
-    const double width = dice.roll(14, 34), top = dice.roll(178, 262);
-    canvas.polygon(far, {{x, top}, {x + width, top}, {x + width, kBottom}, {x, kBottom}},
+    const double left = x, width = dice.roll(14, 34), top = dice.roll(178, 262);
+    canvas.polygon(part,
+                   {{left, top}, {left + width, top}, {left + width, kBottom}, {left, kBottom}},
                    [](Vec p) { return int(std::floor(p.y / 2)) % 2 ? 0.14 : 0.0; });
     if (dice.roll(0, 1) < 0.3) {
       // A spire.
-      const double mid = x + width / 2;
-      canvas.polygon(far, {{mid - 3, top}, {mid, top - dice.roll(18, 40)}, {mid + 3, top}},
+      const double mid = left + width / 2;
+      canvas.polygon(part, {{mid - 3, top}, {mid, top - dice.roll(18, 40)}, {mid + 3, top}},
                      [](Vec) { return 0.14; });
     }
     x += width + dice.roll(-4, 6);
   }
-  for (double x = -6; x < kCols + 6;) {
+}
+
+// One period of nearer blocks with windows from `origin`, a whole column.
+void drawBlocks(Canvas& canvas, int origin) {
+  Dice dice(20240612u);
+  for (double x = 0; x < kNearPeriod;) {
     // Blocks start on cell edges so their windows fill whole cells.
     const double width = std::floor(dice.roll(28, 62)), top = 2 * std::floor(dice.roll(125, 159));
     const int block = canvas.newPart();
     const std::uint32_t lit = std::uint32_t(dice.roll(0, 1e6));
-    const double left = std::floor(x);
+    const double left = origin + std::floor(x);
     canvas.polygon(block,
                    {{left, top}, {left + width, top}, {left + width, kBottom}, {left, kBottom}},
                    [=](Vec p) { return windowInk(p, left, top, lit); });
@@ -104,6 +110,13 @@ void drawSkyline(Canvas& canvas) {
     }
     x += width + dice.roll(0, 8);
   }
+}
+
+void drawSkyline(Canvas& canvas, int frame) {
+  drawFarTowers(canvas);
+  const int nearShift = kNearPeriod * frame / kFrames;
+  for (int copy = -1; copy * kNearPeriod - nearShift < kCols; ++copy)
+    drawBlocks(canvas, copy * kNearPeriod - nearShift);
   // The street along the bottom.
   canvas.polygon(
       canvas.newPart(),
@@ -114,36 +127,81 @@ void drawSkyline(Canvas& canvas) {
 // ---------------------------------------------------------------------------------------------
 // The hero.
 
-const Material kRed{0.8, 0.22};
-const Material kBlue{0.44, 0.3};
+const Material kRed{0.8, 0.26};
+const Material kBlue{0.56, 0.3};
+
+constexpr double kHeight = 200;
+// The swing: on the web for the first half of the cycle, then a flight to the next web. The
+// body's middle hangs at kCentre at the bottom of the swing and keeps its column throughout.
+constexpr Vec kCentre{236, 176};
+constexpr double kHandToCentre = 0.5 * kHeight;
+constexpr double kReach = 15;  // degrees the body swings either side of straight down
+constexpr double kFlightRise = 10;
+// The web anchors to the near blocks, so while the body's middle holds its column the web
+// turns through the swing as far as the blocks scroll in half a cycle.
+const double kPivotToCentre = kNearPeriod / 4.0 / std::sin(radians(kReach));
+const double kPivotY = kCentre.y - kPivotToCentre;
 
 struct Swing {
-  double angle;  // of the web line, degrees from straight down, forward positive
-  double speed;  // swing speed, from -1 (back) to 1 (forward)
+  double angle;  // of the body, degrees from straight down, forward positive
+  double speed;  // from -1 (turning back in flight) to 1 (swinging forward)
   double lift;   // 1 at the forward end of the swing, -1 at the back end
+  Vec shoulder;  // of the arm that holds or shoots the web
+  Vec elbow, hand;
+  Vec webEnd;  // the web runs from here to the hand; none early in the flight
 };
 
+double headingOf(Vec v) { return std::atan2(v.x, -v.y); }  // radians from straight up
+
 Swing swingAt(double phase) {
-  constexpr double kReach = 24;
-  return {kReach * std::cos(2 * kPi * phase), -std::sin(2 * kPi * phase),
-          std::cos(2 * kPi * phase)};
+  constexpr double kArm = 0.31 * kHeight;
+  Swing s;
+  s.speed = std::sin(2 * kPi * phase);
+  const bool onWeb = phase <= 0.5;
+  const double flight = onWeb ? 0 : 2 * (phase - 0.5);
+  Vec centre, pivot;
+  if (onWeb) {
+    pivot = {kCentre.x + kNearPeriod * (0.25 - phase), kPivotY};
+    s.angle = std::asin((kCentre.x - pivot.x) / kPivotToCentre) * 180 / kPi;
+    centre = pivot + hanging(s.angle) * kPivotToCentre;
+  } else {
+    // The next web's anchor, on the blocks that scroll towards it.
+    pivot = {kCentre.x + kNearPeriod * (1.25 - phase), kPivotY};
+    s.angle = kReach * std::cos(kPi * flight);
+    centre = {kCentre.x, kPivotY + kPivotToCentre * std::cos(radians(kReach)) -
+                             kFlightRise * std::sin(kPi * flight)};
+  }
+  s.lift = s.angle / kReach;
+  // The shoulder hangs below the hand on the web, trailing the swing a little.
+  s.shoulder = centre - hanging(s.angle) * kHandToCentre + hanging(s.angle - 6 * s.speed) * kArm;
+  double heading = headingOf(pivot - s.shoulder), reach = 0.995;
+  if (!onWeb) {
+    // In flight the arm turns from the old web to aim the next one.
+    const double aim = std::min(1.0, flight / 0.75);
+    const Swing release = swingAt(0.5);
+    const double from = headingOf(release.hand - release.shoulder);
+    heading = from + (heading - from) * aim * aim * (3 - 2 * aim);
+    reach = 1 - 0.1 * std::sin(kPi * aim);
+  }
+  const Vec along{std::sin(heading), -std::cos(heading)};
+  s.hand = s.shoulder + along * (kArm * reach);
+  s.elbow = s.shoulder + along * (kArm * reach / 2) +
+            perp(along) * (kArm / 2 * std::sqrt(1 - reach * reach));
+  // The next web shoots out late in the flight.
+  const double shot = onWeb ? 1 : std::clamp(1.4 * (flight - 0.5), 0.0, 1.0);
+  s.webEnd = lerp(s.hand, pivot, shot);
+  return s;
 }
 
-constexpr Vec kPivot{250, -200};
-constexpr double kWebLength = 300;
-constexpr double kHeight = 200;
-
-void drawHero(Canvas& canvas, double phase) {
-  const Swing swing = swingAt(phase);
+void drawHero(Canvas& canvas, const Swing& swing) {
   const double h = kHeight;
-  const Vec hand = kPivot + hanging(swing.angle) * kWebLength;
-  canvas.line(canvas.parts(), kPivot, hand);
+  const int halo = canvas.newHaloPart();
+  if (length(swing.webEnd - swing.hand) > 1) canvas.line(halo, swing.webEnd, swing.hand);
 
   // The body trails the swing a little; the legs trail it more and tuck at the forward end.
   const double body = swing.angle - 8 * swing.speed;
   const Vec down = hanging(body), face = perp(down) * -1.0;
-  const Vec shoulder = hand + hanging(swing.angle - 6 * swing.speed) * (0.31 * h);
-  const Vec elbowUp = lerp(hand, shoulder, 0.52) - face * (0.012 * h);
+  const Vec shoulder = swing.shoulder;
   const Vec neck = shoulder - down * (0.035 * h) + face * (0.015 * h);
   const Vec head = neck - down * (0.08 * h) + face * (0.03 * h);
   const Vec chest = neck + down * (0.1 * h) + face * (0.012 * h);
@@ -173,9 +231,9 @@ void drawHero(Canvas& canvas, double phase) {
   };
 
   // The far leg, then the arm on the web, the body, the near leg, the head and the free arm.
-  drawLeg(canvas.newPart(), leg(14 - 10 * swing.speed + 18 * swing.lift, 50 + 14 * swing.lift),
+  drawLeg(canvas.newPart(), leg(16 - 8 * swing.speed + 14 * swing.lift, 50 + 14 * swing.lift),
           0.16);
-  drawArm(canvas.newPart(), shoulder, elbowUp, hand, 0.12);
+  drawArm(canvas.newPart(), shoulder, swing.elbow, swing.hand, 0.12);
 
   const int torso = canvas.newPart();
   canvas.limb(torso, chest, pelvis, 0.07 * h, 0.062 * h, kBlue);
@@ -187,27 +245,28 @@ void drawHero(Canvas& canvas, double phase) {
   });
   canvas.limb(front, chest - down * (0.04 * h), neck, 0.06 * h, 0.04 * h, kRed);
 
-  drawLeg(canvas.newPart(), leg(42 - 14 * swing.speed + 26 * swing.lift, 84 + 22 * swing.lift), 0);
+  drawLeg(canvas.newPart(), leg(44 - 12 * swing.speed + 20 * swing.lift, 84 + 22 * swing.lift), 0);
 
   // The masked head with one large white lens.
   const double hr = 0.075 * h;
   canvas.ellipse(canvas.newPart(), head, hr * 0.86, hr, tilt, kRed);
   const Vec brow = head + face * (hr * 0.6) - down * (hr * 0.05);
-  canvas.ellipse(canvas.newPart(), brow - face * (hr * 0.1) - down * (hr * 0.12), hr * 0.34,
-                 hr * 0.22, tilt - 0.5, Material{0.0, 0.0});
+  canvas.ellipse(canvas.newPart(), brow - face * (hr * 0.1) - down * (hr * 0.12), hr * 0.44,
+                 hr * 0.28, tilt - 0.5, Material{0.0, 0.0});
 
   const Vec freeShoulder = neck + down * (0.045 * h);
   const Vec freeElbow = freeShoulder + hanging(body + 40 + 15 * swing.speed) * (0.16 * h);
   const Vec freeWrist = freeElbow + hanging(body + 115 + 15 * swing.speed) * (0.14 * h);
   drawArm(canvas.newPart(), freeShoulder, freeElbow, freeWrist, 0);
+  canvas.halo(halo, {1.5, 2.5});
 }
 
 std::string render() {
   std::string art;
   for (int f = 0; f < kFrames; ++f) {
     Canvas canvas(kCols, kRows);
-    drawSkyline(canvas);
-    drawHero(canvas, double(f) / kFrames);
+    drawSkyline(canvas, f);
+    drawHero(canvas, swingAt(double(f) / kFrames));
     if (f > 0) art += "\f\n";
     for (const std::string& line : canvas.text()) art += line + "\n";
   }

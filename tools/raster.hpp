@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The committed bytes must not depend on whether the compiler fuses multiply-adds.
@@ -72,6 +73,16 @@ class Canvas {
   // Parts are outlined against each other; a later part lies in front of earlier ones.
   int newPart() { return ++parts_; }
   int parts() const { return parts_; }
+
+  // A part left blank and unoutlined: a halo that keeps a figure apart from a busy background.
+  int newHaloPart() {
+    halo_[++parts_] = true;
+    return parts_;
+  }
+
+  // Hands `halo` every sample behind it that lies within `reach` (an ellipse, in units) of a
+  // sample of a part in front of it.
+  void halo(int halo, Vec reach);
 
   template <class Inside>
   void paint(int part, Vec low, Vec high, Inside inside, const InkFn& ink) {
@@ -187,7 +198,48 @@ class Canvas {
   std::vector<std::uint8_t> part_;
   std::vector<float> ink_;
   std::vector<Line> lines_;
+  std::array<bool, 256> halo_{};
 };
+
+inline void Canvas::halo(int halo, Vec reach) {
+  const int kx = std::max(1, int(std::lround(reach.x * kSx)));
+  const int ky = std::max(1, int(std::lround(reach.y * kSy / 2)));
+  // Per sample, how far along its row the nearest sample in front is, capped past the reach;
+  // only rows and columns within reach of a sample in front can join the halo.
+  const int far = kx + 1;
+  std::vector<int> gap(part_.size(), far);
+  int top = height_, bottom = -1, left = width_, right = -1;
+  for (int j = 0; j < height_; ++j) {
+    int* row = &gap[std::size_t(j) * width_];
+    const std::uint8_t* parts = &part_[std::size_t(j) * width_];
+    for (int i = 0, last = -far; i < width_; ++i) {
+      if (parts[i] > halo) {
+        last = i;
+        top = std::min(top, j), bottom = j, left = std::min(left, i), right = std::max(right, i);
+      }
+      row[i] = std::min(far, i - last);
+    }
+    for (int i = width_ - 1, last = width_ + far; i >= 0; --i) {
+      if (parts[i] > halo) last = i;
+      row[i] = std::min(row[i], last - i);
+    }
+  }
+  const int radius = kx * kx * ky * ky;
+  for (int j = std::max(0, top - ky); j <= std::min(height_ - 1, bottom + ky); ++j) {
+    for (int i = std::max(0, left - kx); i <= std::min(width_ - 1, right + kx); ++i) {
+      const std::size_t at = std::size_t(j) * width_ + i;
+      if (part_[at] >= halo) continue;
+      for (int dj = std::max(-ky, -j); dj <= std::min(ky, height_ - 1 - j); ++dj) {
+        const int dx = gap[at + std::ptrdiff_t(dj) * width_];
+        if (dx * dx * ky * ky + dj * dj * kx * kx <= radius) {
+          part_[at] = std::uint8_t(halo);
+          ink_[at] = 0.0f;
+          break;
+        }
+      }
+    }
+  }
+}
 
 // Dense ink reads as the figure; light ink as skin, sky and highlights.
 constexpr std::string_view kRamp = " .,:;=+*#%@";
@@ -332,7 +384,7 @@ inline std::vector<std::string> Canvas::text() const {
   for (int y = 0; y < rows_; ++y) {
     for (int x = 0; x < cols_; ++x) {
       const int part = major[at(x, y)];
-      if (part == 0) continue;
+      if (part == 0 || halo_[part]) continue;
       if (!behind(x - 1, y, part) && !behind(x + 1, y, part) && !behind(x, y - 1, part) &&
           !behind(x, y + 1, part)) {
         continue;
@@ -367,10 +419,9 @@ inline std::vector<std::string> Canvas::text() const {
     for (int y = std::max(0, int(std::floor(a.y / 2)));
          y <= std::min(rows_ - 1, int(std::floor(b.y / 2))); ++y) {
       const double y0 = std::max(a.y, 2.0 * y), y1 = std::min(b.y, 2.0 * y + 2);
-      auto xAt = [&](double yy) {
-        return b.y > a.y ? a.x + (b.x - a.x) * (yy - a.y) / (b.y - a.y) : a.x;
-      };
-      double x0 = xAt(y0), x1 = xAt(y1);
+      auto xAt = [&](double yy) { return a.x + (b.x - a.x) * (yy - a.y) / (b.y - a.y); };
+      // A level line lies in one row, end to end.
+      double x0 = b.y > a.y ? xAt(y0) : a.x, x1 = b.y > a.y ? xAt(y1) : b.x;
       if (x0 > x1) std::swap(x0, x1);
       const int from = flat ? int(std::floor(x0)) : int(std::floor((x0 + x1) / 2));
       const int to = flat ? int(std::floor(x1)) : from;
