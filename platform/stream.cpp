@@ -81,6 +81,7 @@ bool Task::sendPending() {
     const char* end =
         framed ? fmt::format_to(chunkLine_.data(), "{:x}\r\n", body) : chunkLine_.data();
     chunkLineSize_ = static_cast<std::uint8_t>(end - chunkLine_.data());
+    if (body > largestChunk_) fitSendBuffer(body);
   }
 
   std::array<iovec, maxPieces + 3> vectors{};
@@ -117,6 +118,22 @@ bool Task::sendPending() {
   }
   forgetPending();
   return true;
+}
+
+// The kernel would let a stream's send buffer grow to megabytes while its client does not read.
+// A stream needs room for two of its largest chunks, and for what it sends while a client 200 ms
+// away acknowledges: no more.
+void Task::fitSendBuffer(std::size_t chunk) {
+  largestChunk_ = chunk;
+  constexpr std::chrono::nanoseconds distantRoundTrip = std::chrono::milliseconds(200);
+  std::size_t needed = 2 * chunk;
+  if (pause_.count() > 0) {
+    const auto roundTrip = static_cast<std::size_t>(distantRoundTrip.count());
+    needed = std::max(needed, chunk * roundTrip / static_cast<std::size_t>(pause_.count()));
+  }
+  // The kernel doubles what it is given, to cover its own bookkeeping.
+  const int size = static_cast<int>(std::min<std::size_t>(needed / 2 + 4096, 1 << 30));
+  ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
 }
 
 void Task::forgetPending() {

@@ -64,6 +64,7 @@ class StreamTask::promise_type : private Poller::Watcher {
   bool keepAfterEnd() noexcept;
   void write(std::initializer_list<std::string_view> pieces);
   bool sendPending();
+  void fitSendBuffer(std::size_t chunk);
   void forgetPending();
   bool waitForRoom();
   void writeMore();
@@ -80,6 +81,8 @@ class StreamTask::promise_type : private Poller::Watcher {
   std::string head_;  ///< unsent: the status line and headers
   std::array<std::string_view, maxPieces> pieces_{};
   std::size_t sent_ = 0;  ///< bytes of the pending write already sent
+  std::size_t largestChunk_ = 0;
+  std::chrono::nanoseconds pause_{0};
   std::uint32_t watched_ = 0;
   std::array<char, 12> chunkLine_{};
   std::uint8_t chunkLineSize_ = 0;
@@ -116,6 +119,7 @@ class Stream {
       std::chrono::nanoseconds pause;
       bool await_ready() noexcept { return false; }
       void await_suspend(std::coroutine_handle<> waiting) noexcept {
+        task.pause_ = pause;
         task.sleeper_.task = waiting;
         task.ticker_->sleep(task.sleeper_, pause);
       }
