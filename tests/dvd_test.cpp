@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frames/frames.hpp"
-#include "tests/support/lines.hpp"
+#include "tests/support/text.hpp"
 
 namespace {
 
