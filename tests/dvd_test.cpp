@@ -1,19 +1,16 @@
-// The colour recording's exact structure, and the logo bouncing in it.
+// The colour recording's exact structure. How the logo moves in it is the generator's to check:
+// tools/gen_dvd.py --check.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "frames/frames.hpp"
-#include "tests/support/lines.hpp"
+#include "tests/support/text.hpp"
 
 namespace {
 
@@ -158,146 +155,6 @@ TEST(Dvd, FramesAreTheRecordingCutEveryHundredAndFiftyRows) {
 
 TEST(Dvd, RecordingIsPicturesOfColourCellsThatOverdrawTheLast) {
   EXPECT_EQ(decodeRecording().size(), pictureCount);
-}
-
-struct Logo {
-  int left, top;  // of its bounding box
-  Colour colour;
-};
-
-struct Track {
-  Colour background{};
-  int width = 0, height = 0;
-  std::vector<Logo> logos;
-};
-
-// The logo is every cell that differs from the background, the colour most cells have.
-Track findLogo(const std::vector<Picture>& pictures) {
-  Track track;
-  std::map<Colour, int> counts;
-  for (const auto& row : pictures.at(0))
-    for (const Colour& cell : row) ++counts[cell];
-  track.background = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
-                       return a.second < b.second;
-                     })->first;
-  std::set<std::pair<int, int>> firstShape;
-  for (std::size_t index = 0; index < pictures.size(); ++index) {
-    SCOPED_TRACE("picture " + std::to_string(index));
-    int left = width, top = height, right = -1, bottom = -1;
-    std::set<Colour> colours;
-    std::vector<std::pair<int, int>> cells;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        if (pictures[index][y][x] == track.background) continue;
-        colours.insert(pictures[index][y][x]);
-        cells.emplace_back(x, y);
-        left = std::min(left, x), top = std::min(top, y);
-        right = std::max(right, x), bottom = std::max(bottom, y);
-      }
-    }
-    EXPECT_EQ(colours.size(), 1u) << "the logo is drawn in one colour";
-    if (colours.empty()) return track;
-    std::set<std::pair<int, int>> shape;
-    for (auto [x, y] : cells) shape.emplace(x - left, y - top);
-    if (index == 0) {
-      firstShape = shape;
-      track.width = right - left + 1;
-      track.height = bottom - top + 1;
-    } else {
-      EXPECT_EQ(shape, firstShape) << "the logo keeps its shape";
-    }
-    track.logos.push_back({left, top, *colours.begin()});
-  }
-  return track;
-}
-
-// One axis over the whole loop, the seam from the last picture back to the first included.
-// Returns how often the logo turned back.
-int checkAxis(const std::vector<int>& at, int farEdge) {
-  const std::size_t count = at.size();
-  const auto step = [&](std::size_t i) { return at[(i + 1) % count] - at[i]; };
-  int travelled = 0;
-  for (std::size_t i = 0; i < count; ++i) travelled += std::abs(step(i));
-  EXPECT_GT(travelled, 0);
-  // At a constant speed every stretch of the same length covers the same distance, give or
-  // take the rounding of its two ends to whole cells.
-  const double speed = static_cast<double>(travelled) / static_cast<double>(count);
-  for (std::size_t length = 1; length < count; ++length) {
-    for (std::size_t start = 0; start < count; ++start) {
-      int distance = 0;
-      for (std::size_t i = start; i < start + length; ++i) distance += std::abs(step(i % count));
-      const double off = std::abs(distance - speed * static_cast<double>(length));
-      if (off > 1.01) {
-        ADD_FAILURE() << "pictures " << start << " to " << (start + length) % count << " cover "
-                      << distance << " cells, not about " << speed * length;
-        return 0;
-      }
-    }
-  }
-  EXPECT_TRUE(std::find(at.begin(), at.end(), 0) != at.end()) << "never meets the near edge";
-  EXPECT_TRUE(std::find(at.begin(), at.end(), farEdge) != at.end()) << "never meets the far edge";
-
-  int reversals = 0;
-  int heading = 0;
-  for (std::size_t i = 0; i < count; ++i)
-    if (step(i) != 0) heading = step(i) > 0 ? 1 : -1;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (step(i) == 0) continue;
-    const int now = step(i) > 0 ? 1 : -1;
-    if (now != heading) {
-      ++reversals;
-      EXPECT_TRUE(at[i] == 0 || at[i] == farEdge) << "turns back at " << at[i] << ", picture " << i;
-    }
-    heading = now;
-  }
-  return reversals;
-}
-
-TEST(Dvd, LogoIsBrightOnADarkBackground) {
-  const Track track = findLogo(decodeRecording());
-  for (int component : track.background) EXPECT_LE(component, 9);
-  EXPECT_GE(track.width, 16) << "too small to read";
-  EXPECT_GE(track.height, 5) << "too small to read";
-  for (const Logo& logo : track.logos)
-    EXPECT_GE(*std::max_element(logo.colour.begin(), logo.colour.end()), 160);
-}
-
-TEST(Dvd, LogoMovesSteadilyBouncesOffEveryEdgeAndTurnsColourAtEachBounce) {
-  const Track track = findLogo(decodeRecording());
-  ASSERT_EQ(track.logos.size(), pictureCount);
-  std::vector<int> lefts, tops;
-  for (const Logo& logo : track.logos) {
-    lefts.push_back(logo.left);
-    tops.push_back(logo.top);
-  }
-  const int rightmost = width - track.width, lowest = height - track.height;
-  int bounces = 0;
-  {
-    SCOPED_TRACE("across");
-    bounces += checkAxis(lefts, rightmost);
-  }
-  {
-    SCOPED_TRACE("up and down");
-    bounces += checkAxis(tops, lowest);
-  }
-
-  const auto edgesTouched = [&](const Logo& logo) {
-    return std::array<bool, 4>{logo.left == 0, logo.left == rightmost, logo.top == 0,
-                               logo.top == lowest};
-  };
-  int colourChanges = 0;
-  for (std::size_t index = 0; index < pictureCount; ++index) {
-    const Logo& before = track.logos[index];
-    const Logo& after = track.logos[(index + 1) % pictureCount];
-    const auto was = edgesTouched(before), now = edgesTouched(after);
-    bool arrives = false;
-    for (std::size_t edge = 0; edge < now.size(); ++edge) arrives |= now[edge] && !was[edge];
-    const bool changes = after.colour != before.colour;
-    colourChanges += changes;
-    EXPECT_EQ(changes, arrives) << "the colour turns as the logo reaches an edge, picture "
-                                << (index + 1) % pictureCount;
-  }
-  EXPECT_EQ(colourChanges, bounces);
 }
 
 TEST(Dvd, PlaysAtTenPicturesASecond) {

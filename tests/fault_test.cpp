@@ -1,20 +1,32 @@
 // The service under clients that misbehave and under short resources: the real binary, raw
 // sockets, counts read from /proc and from its log.
-#include "tests/support/fault.hpp"
-
 #include <gtest/gtest.h>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
 
+#include <atomic>
 #include <iostream>
 #include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/http_server.hpp"
+#include "tests/support/catalogue.hpp"
+#include "tests/support/client.hpp"
+#include "tests/support/constants.hpp"
+#include "tests/support/proc.hpp"
+#include "tests/support/request.hpp"
+#include "tests/support/service.hpp"
+#include "tests/support/stream.hpp"
+#include "tests/support/text.hpp"
+#include "tests/support/wait.hpp"
+#include "tests/support/wire.hpp"
 
 namespace {
 
-using namespace fault;
-using service::Client;
-using service::get;
-using service::Process;
+using namespace support;
 
 // Sanitizer runtimes keep freed memory in quarantine, so resident sizes say nothing there.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -28,6 +40,22 @@ constexpr bool sanitized = false;
 #else
 constexpr bool sanitized = false;
 #endif
+
+/// Raises this process's soft open-file limit to its hard limit.
+void raiseOwnFileLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+/// Random bytes, the same ones for the same seed.
+std::string randomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(generator() & 0xff);
+  return bytes;
+}
 
 void report(std::string_view what, long long value) {
   std::cout << "[ figure   ] " << what << ": " << value << std::endl;
@@ -53,12 +81,12 @@ class FaultTest : public ::testing::Test {
   // before anything is counted.
   void startService(void (*setup)() = nullptr, bool coldLoops = false) {
     service_.reset();
-    service_ = std::make_unique<Process>(std::vector<std::string>{}, setup);
+    service_ = std::make_unique<Service>(Launch{.setup = setup});
     ASSERT_TRUE(service_->waitUntilServing());
     for (unsigned i = 0; !coldLoops && i < 2 * std::thread::hardware_concurrency(); ++i) {
       Client client;
-      client.send(get("/list"));
-      ASSERT_TRUE(readUntil(client.fd(), "]}").bytes.ends_with("]}"));
+      client.send(request("GET", "/list"));
+      ASSERT_TRUE(Wire(client).until("]}"));
     }
     {
       Stream warmUp("parrot");
@@ -76,17 +104,17 @@ class FaultTest : public ::testing::Test {
     return errors.substr(errors.size() - std::min<std::size_t>(errors.size(), 400));
   }
 
-  std::size_t descriptors() const { return service::openDescriptors(service_->pid()); }
-  long residentKilobytes() const { return service::residentKilobytes(service_->pid()); }
+  std::size_t descriptors() const { return openDescriptors(service_->pid()); }
+  long residentKilobytes() const { return support::residentKilobytes(service_->pid()); }
 
   bool streamsEndedReach(std::size_t count, milliseconds limit = 3s) const {
-    return eventually([&] { return streamsEnded(*service_) >= count; }, limit, 50ms);
+    return eventually([&] { return service_->streamsEnded() >= count; }, limit, 50ms);
   }
   bool descriptorsBackToBaseline(milliseconds limit = 3s) const {
-    return eventually([&] { return descriptors() == baseline_; }, limit);
+    return eventually([&] { return descriptors() == baseline_; }, limit, 20ms);
   }
 
-  std::unique_ptr<Process> service_;
+  std::unique_ptr<Service> service_;
   std::size_t baseline_ = 0;
 };
 
@@ -117,22 +145,20 @@ TEST_F(FaultTest, DescriptorExhaustionKeepsStreamsAndRecovers) {
   }
   ASSERT_TRUE(alive());
   std::vector<Client> waiting(10);
-  for (auto& client : waiting) client.send(get("/list"));
+  for (auto& client : waiting) client.send(request("GET", "/list"));
 
   EXPECT_TRUE(service_->waitForError("Accept error", 3s));
   EXPECT_NE(service_->errors().find("Too many open files"), std::string::npos);
   for (auto& stream : streams) EXPECT_TRUE(stream->readFrames(3));
-  for (auto& client : waiting) {
-    bool closed = false;
-    EXPECT_EQ(receive(client.fd(), 0ms, closed), "");
-  }
+  for (auto& client : waiting) EXPECT_EQ(client.receive(0ms), "");
 
   // Once others have gone, a new client is served as usual and the rest play on.
   waiting.clear();
   streams.resize(held / 2);
   Client late;
-  late.send(get("/list"));
-  EXPECT_TRUE(readUntil(late.fd(), "]}", 5s).bytes.starts_with("HTTP/1.1 200 "));
+  late.send(request("GET", "/list"));
+  const auto lateReply = Wire(late).reply(5s);
+  EXPECT_TRUE(lateReply && lateReply->statusLine.starts_with("HTTP/1.1 200 "));
   Stream lateStream("parrot");
   EXPECT_TRUE(lateStream.readFrames(2, 5s));
   for (auto& stream : streams) EXPECT_TRUE(stream->readFrames(2));
@@ -143,13 +169,14 @@ TEST_F(FaultTest, StalledClientsCostLittleAndDelayNobody) {
   startService();
   const long before = residentKilobytes();
   constexpr std::size_t stalledCount = 1000;
-  std::vector<RawClient> stalled;
+  std::vector<Client> stalled;
   for (std::size_t i = 0; i < stalledCount; ++i) {
     stalled.emplace_back(4096);
-    ASSERT_TRUE(stalled.back().connected() && stalled.back().send(get("/dvd"))) << i;
+    ASSERT_TRUE(stalled.back().connected() && stalled.back().send(request("GET", "/dvd"))) << i;
   }
   ASSERT_TRUE(eventually(
-      [&] { return occurrences(service_->errors(), "Frame source dvd") == stalledCount; }, 10s));
+      [&] { return service_->timesLogged(std::string(frameSource) + "dvd") == stalledCount; }, 10s,
+      20ms));
   // A frame every 100 ms: after a second every stream waits in a write that cannot finish.
   std::this_thread::sleep_for(1500ms);
 
@@ -186,7 +213,7 @@ void readPartOfFrame(Stream& stream) { stream.readSome(4096, 1s); }
 void readNothing(Stream&) {}
 void stall(Stream&) { std::this_thread::sleep_for(1s); }
 void sendMore(Stream& stream) {
-  stream.client().send(get("/list") + "and then some bytes that are not a request");
+  stream.client().send(request("GET", "/list") + "and then some bytes that are not a request");
   stream.readFrames(1);
 }
 void resetConnection(Stream& stream) { stream.client().reset(); }
@@ -209,7 +236,7 @@ TEST_F(FaultTest, AbruptEndsStopStreamsAndFreeDescriptors) {
   long longest = 0;
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.name);
-    const std::size_t ended = streamsEnded(*service_);
+    const std::size_t ended = service_->streamsEnded();
     Stream stream(ending.set);
     ending.before(stream);
     const auto start = Clock::now();
@@ -229,14 +256,14 @@ TEST_F(FaultTest, AbruptEndsStopStreamsAndFreeDescriptors) {
 // Plays `total` short streams, `inFlight` at a time: each connects, reads its first frame and
 // leaves, every other one with a reset. Returns how many got their frame.
 std::size_t playShortStreams(std::size_t total, std::size_t inFlight, milliseconds limit) {
-  std::vector<RawClient> slots(std::min(total, inFlight));
+  std::vector<Client> slots(std::min(total, inFlight));
   std::vector<std::string> received(slots.size());
   std::size_t opened = 0;
   std::size_t played = 0;
   const auto open = [&](std::size_t slot) {
-    slots[slot] = RawClient();
+    slots[slot] = Client();
     received[slot].clear();
-    slots[slot].send(get(opened % 3 == 0 ? "/clock" : "/parrot"));
+    slots[slot].send(request("GET", opened % 3 == 0 ? "/clock" : "/parrot"));
     ++opened;
   };
   for (std::size_t slot = 0; slot < slots.size(); ++slot) open(slot);
@@ -256,11 +283,9 @@ std::size_t playShortStreams(std::size_t total, std::size_t inFlight, millisecon
     for (std::size_t i = 0; i < ready.size(); ++i) {
       if (ready[i].revents == 0) continue;
       const std::size_t slot = slotOf[i];
-      char chunk[4096];
-      const ssize_t size = recv(ready[i].fd, chunk, sizeof chunk, 0);
-      if (size > 0) received[slot].append(chunk, static_cast<std::size_t>(size));
+      received[slot] += slots[slot].receive(0ms, 4096);
       const bool gotFrame = received[slot].find(clearAndHome) != std::string::npos;
-      if (!gotFrame && size > 0) continue;
+      if (!gotFrame && !slots[slot].closedByPeer()) continue;
       played += gotFrame;
       if (played % 2 == 0) {
         slots[slot].reset();
@@ -297,68 +322,92 @@ TEST_F(FaultTest, ChurnLeavesNoGrowth) {
   }
 }
 
-// Sends `bytes` (then ends the input if asked) while reading the answer, until `until` has
-// arrived or, when it is empty, until the service closes; at most `limit`.
-Received exchange(std::string_view bytes, bool endInput, std::string_view until,
-                  milliseconds limit = 3s) {
+struct Outcome {
+  std::string bytes;
+  bool closed = false;
+};
+
+// Sends `bytes` (then ends the input if asked) while reading the answer: until the list has
+// arrived when `untilList`, else until the service closes; at most `limit`.
+Outcome exchange(std::string_view bytes, bool endInput, bool untilList, milliseconds limit = 3s) {
   Client client;
+  Wire wire(client);
   std::thread sender([&] {
     client.send(bytes);
     if (endInput) client.shutdownWrite();
   });
-  const Received outcome = readUntil(client.fd(), until, limit);
+  Outcome outcome;
+  const auto list = untilList ? wire.until("]}", limit) : std::nullopt;
+  if (!untilList) wire.closes(limit);
+  outcome.bytes = list.value_or(wire.buffered());
+  outcome.closed = client.closedByPeer();
   shutdown(client.fd(), SHUT_RDWR);  // frees a sender that the service no longer reads
   sender.join();
   return outcome;
 }
 
-// A head of exactly `size` bytes, padded with header lines of at most `line` bytes.
+// A list request of exactly `size` bytes, padded with header lines of at most `line` bytes.
 std::string headOfSize(std::size_t size, std::size_t line = 8000) {
-  std::string head = "GET /list HTTP/1.1\r\nHost: localhost\r\n";
-  std::size_t left = size - head.size() - 2;
+  std::string padding;
+  std::size_t left = size - request("GET", "/list", "").size();
   for (int i = 0; left > 0; ++i) {
     std::size_t length = std::min(line, left);
     if (left - length > 0 && left - length < 32) length = left - 32;
     const std::string name = "X-Padding-" + std::to_string(i) + ": ";
-    head += name + std::string(length - name.size() - 2, 'p') + "\r\n";
+    padding += name + std::string(length - name.size() - 2, 'p') + "\r\n";
     left -= length;
   }
-  return head + "\r\n";
+  return request("GET", "/list", "", "HTTP/1.1", padding);
 }
 
 std::string manyHeaders(std::size_t count) {
-  std::string head = "GET /list HTTP/1.1\r\nHost: localhost\r\n";
-  for (std::size_t i = 0; i < count; ++i) head += "X-Header-" + std::to_string(i) + ": v\r\n";
-  return head + "\r\n";
+  std::string headers;
+  for (std::size_t i = 0; i < count; ++i) headers += "X-Header-" + std::to_string(i) + ": v\r\n";
+  return request("GET", "/list", "", "HTTP/1.1", headers);
 }
+
+// What the service does with a head.
+enum class Answer {
+  list,                 ///< answers it with the list
+  listOrTooLarge,       ///< answers with the list or with 431, either is right
+  badRequest,           ///< answers 400 and closes
+  tooLarge,             ///< answers 431 and closes
+  badRequestOrSilence,  ///< closes, after a 400 if it says anything
+};
 
 struct HostileHead {
   const char* name;
   std::string bytes;
   bool endInput;
-  int status;  ///< the answer expected; 0 for a 400 or no answer at all, -1 for 200 or 431
+  Answer answer;
 };
+
+bool startsWithStatus(std::string_view bytes, int status) {
+  return bytes.starts_with("HTTP/1.1 " + std::to_string(status) + " ");
+}
 
 TEST_F(FaultTest, HostileHeadsGetClearAnswersAndDisturbNobody) {
   constexpr std::size_t limit = platform::HttpServer::maxHeadBytes;
   const HostileHead heads[] = {
-      {"random bytes", randomBytes(4096, 1), false, 0},
+      {"random bytes", randomBytes(4096, 1), false, Answer::badRequestOrSilence},
       {"random bytes after a request line", "GET /list HTTP/1.1\r\n" + randomBytes(4096, 2), false,
-       0},
-      {"truncated request line, then the end", "GET /li", true, 0},
-      {"truncated head, then the end", "GET /list HTTP/1.1\r\nHost: local", true, 0},
-      {"request line without a version", "GET /list\r\n\r\n", false, 400},
-      {"control byte in the target", get("/li\x01st"), false, 400},
-      {"head of the largest size", headOfSize(limit), false, 200},
-      {"head one byte larger", headOfSize(limit + 1), false, 431},
-      {"head of twice the largest size", headOfSize(2 * limit), false, 431},
-      {"one header line of 100 KiB", headOfSize(102400, 102400), false, -1},
-      {"ten thousand headers", manyHeaders(10000), false, 200},
-      {"invalid percent-escape", get("/%zz"), false, 400},
-      {"truncated percent-escape", get("/parrot%4"), false, 400},
-      {"bare percent sign", get("/%"), false, 400},
-      {"no Host in HTTP/1.1", "GET /list HTTP/1.1\r\n\r\n", false, 400},
-      {"unknown major version", get("/list", "curl/8.0", "HTTP/3.0"), false, 400},
+       Answer::badRequestOrSilence},
+      {"truncated request line, then the end", "GET /li", true, Answer::badRequestOrSilence},
+      {"truncated head, then the end", "GET /list HTTP/1.1\r\nHost: local", true,
+       Answer::badRequestOrSilence},
+      {"request line without a version", "GET /list\r\n\r\n", false, Answer::badRequest},
+      {"control byte in the target", request("GET", "/li\x01st"), false, Answer::badRequest},
+      {"head of the largest size", headOfSize(limit), false, Answer::list},
+      {"head one byte larger", headOfSize(limit + 1), false, Answer::tooLarge},
+      {"head of twice the largest size", headOfSize(2 * limit), false, Answer::tooLarge},
+      {"one header line of 100 KiB", headOfSize(102400, 102400), false, Answer::listOrTooLarge},
+      {"ten thousand headers", manyHeaders(10000), false, Answer::list},
+      {"invalid percent-escape", request("GET", "/%zz"), false, Answer::badRequest},
+      {"truncated percent-escape", request("GET", "/parrot%4"), false, Answer::badRequest},
+      {"bare percent sign", request("GET", "/%"), false, Answer::badRequest},
+      {"no Host in HTTP/1.1", "GET /list HTTP/1.1\r\n\r\n", false, Answer::badRequest},
+      {"unknown major version", request("GET", "/list", curlAgent, "HTTP/3.0"), false,
+       Answer::badRequest},
   };
   startService();
   milliseconds longestGap(0);
@@ -376,25 +425,28 @@ TEST_F(FaultTest, HostileHeadsGetClearAnswersAndDisturbNobody) {
 
   for (const HostileHead& head : heads) {
     SCOPED_TRACE(head.name);
-    const bool answered = head.status == 200;
-    const Received outcome = exchange(head.bytes, head.endInput, answered ? "]}" : "");
+    const Outcome outcome = exchange(head.bytes, head.endInput, head.answer == Answer::list);
     ASSERT_TRUE(alive()) << lastErrors();
-    if (head.status == -1) {
-      EXPECT_TRUE(outcome.bytes.starts_with("HTTP/1.1 200 ") ||
-                  outcome.bytes.starts_with("HTTP/1.1 431 "))
-          << outcome.bytes.substr(0, 80);
-      continue;
-    }
-    if (answered) {
-      EXPECT_TRUE(outcome.bytes.starts_with("HTTP/1.1 200 ")) << outcome.bytes.substr(0, 80);
-      EXPECT_TRUE(outcome.bytes.ends_with("]}"));
-      continue;
-    }
-    EXPECT_TRUE(outcome.closed) << "the connection stays open";
-    if (head.status != 0 || !outcome.bytes.empty()) {
-      const int status = head.status == 0 ? 400 : head.status;
-      EXPECT_TRUE(outcome.bytes.starts_with("HTTP/1.1 " + std::to_string(status) + " "))
-          << outcome.bytes.substr(0, 80);
+    const std::string start = outcome.bytes.substr(0, 80);
+    switch (head.answer) {
+      case Answer::list:
+        EXPECT_TRUE(startsWithStatus(outcome.bytes, 200)) << start;
+        EXPECT_TRUE(outcome.bytes.ends_with("]}"));
+        break;
+      case Answer::listOrTooLarge:
+        EXPECT_TRUE(startsWithStatus(outcome.bytes, 200) || startsWithStatus(outcome.bytes, 431))
+            << start;
+        break;
+      case Answer::badRequest:
+      case Answer::tooLarge:
+        EXPECT_TRUE(outcome.closed) << "the connection stays open";
+        EXPECT_TRUE(startsWithStatus(outcome.bytes, head.answer == Answer::tooLarge ? 431 : 400))
+            << start;
+        break;
+      case Answer::badRequestOrSilence:
+        EXPECT_TRUE(outcome.closed) << "the connection stays open";
+        EXPECT_TRUE(outcome.bytes.empty() || startsWithStatus(outcome.bytes, 400)) << start;
+        break;
     }
   }
 
@@ -402,49 +454,19 @@ TEST_F(FaultTest, HostileHeadsGetClearAnswersAndDisturbNobody) {
   Client slow;
   int noDelay = 1;
   setsockopt(slow.fd(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-  for (const char c : get("/parrot")) {
+  for (const char c : request("GET", "/parrot")) {
     slow.send(std::string_view(&c, 1));
     std::this_thread::sleep_for(1ms);
   }
-  const std::string slowReply = readUntil(slow.fd(), clearAndHome, 2s).bytes;
-  EXPECT_TRUE(slowReply.starts_with("HTTP/1.1 200 ")) << slowReply.substr(0, 80);
-  EXPECT_NE(slowReply.find(clearAndHome), std::string::npos);
+  const auto slowReply = Wire(slow).until(clearAndHome, 2s);
+  EXPECT_TRUE(slowReply) << "no frame";
+  EXPECT_TRUE(startsWithStatus(slowReply.value_or(""), 200))
+      << slowReply.value_or("").substr(0, 80);
 
   neighbour.request_stop();
   neighbour.join();
   EXPECT_GT(neighbourFrames, 10);
   EXPECT_LT(longestGap, 1s) << "a neighbour's frames stalled";
-}
-
-struct Answer {
-  int status = 0;
-  std::string body;  ///< for a stream: what arrived of it
-  bool streamed = false;
-};
-
-// Cuts what arrived into answers: heads with their Content-Length bodies, and a stream last.
-std::vector<Answer> answersIn(std::string_view bytes) {
-  std::vector<Answer> answers;
-  while (bytes.starts_with("HTTP/1.1 ")) {
-    const auto headEnd = bytes.find("\r\n\r\n");
-    if (headEnd == std::string_view::npos) break;
-    const std::string_view head = bytes.substr(0, headEnd + 2);
-    bytes.remove_prefix(headEnd + 4);
-    Answer answer;
-    answer.status = std::stoi(std::string(head.substr(9, 3)));
-    if (const auto at = head.find("\r\nContent-Length: "); at != std::string_view::npos) {
-      const std::size_t length = std::stoul(std::string(head.substr(at + 18)));
-      if (bytes.size() < length) break;
-      answer.body = bytes.substr(0, length);
-      bytes.remove_prefix(length);
-    } else {
-      answer.streamed = true;
-      answer.body = bytes;
-      bytes = {};
-    }
-    answers.push_back(answer);
-  }
-  return answers;
 }
 
 struct Pipelined {
@@ -463,56 +485,42 @@ TEST_F(FaultTest, PipelinedRequestsAreAnsweredInOrder) {
   for (const Pipelined& pipelined : cases) {
     SCOPED_TRACE(pipelined.name);
     std::string packet;
-    for (const char* target : pipelined.targets) packet += get(target);
+    for (const char* target : pipelined.targets) packet += request("GET", target);
     Client client;
+    Wire wire(client);
     client.send(packet);
     const bool streams = std::string_view(pipelined.targets.back()) == "/parrot";
-    std::string received;
-    std::vector<Answer> answers;
-    bool closed = false;
-    eventually(
-        [&] {
-          received += receive(client.fd(), 20ms, closed);
-          answers = answersIn(received);
-          return answers.size() >= pipelined.statuses.size() &&
-                 (!streams || answers.back().body.find(clearAndHome) != std::string::npos);
-        },
-        2s, 0ms);
-    ASSERT_EQ(answers.size(), pipelined.statuses.size()) << received.substr(0, 200);
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-      EXPECT_EQ(answers[i].status, pipelined.statuses[i]) << i;
-      if (std::string_view(pipelined.targets[i]) == "/list") {
-        EXPECT_TRUE(answers[i].body.starts_with(R"({"frames":[)")) << i;
+    for (std::size_t i = 0; i < pipelined.targets.size(); ++i) {
+      const std::string_view target = pipelined.targets[i];
+      SCOPED_TRACE(target);
+      const auto head = wire.head(2s);
+      ASSERT_TRUE(head) << "no answer " << i << ": " << wire.buffered().substr(0, 200);
+      EXPECT_EQ(head->status, pipelined.statuses[i]);
+      const auto length = head->header("Content-Length");
+      // Only a stream, which goes on for ever, comes without a length.
+      EXPECT_EQ(!length, streams && i + 1 == pipelined.targets.size());
+      if (!length) {
+        const auto frame = wire.chunk(2s);
+        EXPECT_TRUE(frame && frame->starts_with(clearAndHome));
+        break;
+      }
+      const auto body = wire.exactly(std::stoul(*length), 2s);
+      ASSERT_TRUE(body);
+      if (target == "/list") {
+        EXPECT_TRUE(body->starts_with(R"({"frames":[)"));
       }
     }
-    EXPECT_EQ(answers.back().streamed, streams);
-    if (streams) {
-      EXPECT_NE(answers.back().body.find(clearAndHome), std::string::npos);
+    if (!streams) {
+      EXPECT_EQ(wire.buffered(), "") << "an answer too many";
     }
   }
-}
-
-// The names the service offers, from its list.
-std::vector<std::string> catalogue() {
-  Client client;
-  client.send(get("/list"));
-  const std::string reply = readUntil(client.fd(), "]}").bytes;
-  std::vector<std::string> names;
-  for (auto at = reply.find("[\""); at != std::string::npos && reply[at] != ']';) {
-    const auto end = reply.find('"', at + 2);
-    if (end == std::string::npos) break;
-    names.push_back(reply.substr(at + 2, end - at - 2));
-    at = end + 1;
-  }
-  return names;
 }
 
 // Streams of every set start, play and end at once on all the service's threads; the build
 // with ThreadSanitizer runs this one.
 TEST_F(FaultTest, ManyStreamsAcrossThreads) {
   startService();
-  const std::vector<std::string> names = catalogue();
-  ASSERT_GE(names.size(), 2u);
+  const std::vector<std::string>& names = catalogue;
   constexpr int threads = 6;
   constexpr int waves = 2;
   constexpr int perWave = 25;

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "frames/frames.hpp"
-#include "tests/support/lines.hpp"
+#include "tests/support/catalogue.hpp"
+#include "tests/support/text.hpp"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST(Catalogue, HoldsEveryStoredNameAndTheClock) {
   std::set<std::string> present;
   for (const auto& [name, source] : frames::FrameMap()) present.insert(name);
   EXPECT_EQ(present, expected);
-  EXPECT_EQ(expected.size(), 17u);
+  EXPECT_EQ(expected, std::set<std::string>(support::catalogue.begin(), support::catalogue.end()));
 }
 
 }  // namespace

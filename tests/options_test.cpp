@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/log_options.hpp"
+#include "tests/support/quoted.hpp"
 #include "tests/support/usage.hpp"
 
 namespace {
@@ -17,6 +18,12 @@ struct Case {
   Outcome outcome;
   std::string message;
 };
+
+// The command line as a shell would show it, so every case has a readable name.
+void PrintTo(const Case& test, std::ostream* out) {
+  *out << "flipbook";
+  for (const std::string_view argument : test.arguments) *out << " " << support::quoted(argument);
+}
 
 platform::Options::Result parse(const std::vector<std::string_view>& arguments,
                                 platform::log::LogOptions& into) {

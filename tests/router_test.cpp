@@ -1,9 +1,11 @@
-// Path cleaning, percent-coding and the routing decision for one request.
+// Path cleaning, percent-coding and the service's routing decision for one request.
 #include "platform/router.hpp"
 
 #include <gtest/gtest.h>
 
 #include "platform/url.hpp"
+#include "service.hpp"
+#include "tests/support/quoted.hpp"
 
 namespace {
 
@@ -47,21 +49,42 @@ TEST(PercentCoding, EncodesAPathForAHeader) {
   EXPECT_EQ(platform::url::percentEncodePath("/AZaz09-._~$&+,/:;=@"), "/AZaz09-._~$&+,/:;=@");
 }
 
+// The routes in the order service::routes() adds them.
+constexpr std::size_t listRoute = 0;
+constexpr std::size_t streamRoute = 1;
+
+// What the router should decide: a route with the variables it binds, a redirect to a
+// location, or a refusal.
+struct Decision {
+  Kind kind;
+  std::size_t route = 0;
+  platform::Router::Vars vars;
+  std::string location;
+};
+
+const Decision list{Kind::route, listRoute, {}, {}};
+Decision stream(std::string_view frameSource) {
+  return {Kind::route, streamRoute, {{"frameSource", std::string(frameSource)}}, {}};
+}
+Decision redirect(std::string_view location) {
+  return {Kind::redirect, 0, {}, std::string(location)};
+}
+const Decision methodNotAllowed{Kind::methodNotAllowed, 0, {}, {}};
+const Decision notFound{Kind::notFound, 0, {}, {}};
+
 struct RouteCase {
   std::string_view method;
   std::string_view target;
-  Kind kind;
-  std::string_view locationOrVar;  // the Location of a redirect, the frameSource of a route
-  std::size_t route = 0;
+  Decision decision;
 };
+
+void PrintTo(const RouteCase& test, std::ostream* out) {
+  *out << test.method << " " << support::quoted(test.target);
+}
 
 class Routing : public testing::TestWithParam<RouteCase> {
  protected:
-  Routing() {
-    router_.handle("/list", {"GET"}, [](platform::Response&, const platform::Request&) {});
-    router_.handle("/{frameSource}", {"GET"}, [](platform::Response&, const platform::Request&) {});
-  }
-  platform::Router router_;
+  const platform::Router router_ = service::routes();
 };
 
 TEST_P(Routing, DecidesWhatAnswersTheRequest) {
@@ -73,49 +96,44 @@ TEST_P(Routing, DecidesWhatAnswersTheRequest) {
   const auto request = platform::Request::from(head, true);
   ASSERT_TRUE(request);
   const auto decision = router_.decide(*request);
-  EXPECT_EQ(decision.kind, test.kind);
-  if (test.kind == Kind::redirect) {
-    EXPECT_EQ(decision.location, test.locationOrVar);
+  EXPECT_EQ(decision.kind, test.decision.kind);
+  if (test.decision.kind == Kind::redirect) {
+    EXPECT_EQ(decision.location, test.decision.location);
   }
-  if (test.kind == Kind::route) {
-    EXPECT_EQ(decision.route, test.route);
-    if (test.route == 1) {
-      ASSERT_EQ(decision.vars.size(), 1u);
-      EXPECT_EQ(decision.vars[0].first, "frameSource");
-      EXPECT_EQ(decision.vars[0].second, test.locationOrVar);
-    }
+  if (test.decision.kind == Kind::route) {
+    EXPECT_EQ(decision.route, test.decision.route);
+    EXPECT_EQ(decision.vars, test.decision.vars);
   }
 }
 
 const RouteCase routeCases[] = {
-    {"GET", "/list", Kind::route, "", 0},
-    {"GET", "/list?x=1", Kind::route, "", 0},
-    {"GET", "/parrot", Kind::route, "parrot", 1},
-    {"GET", "/parrot?x", Kind::route, "parrot", 1},
-    {"GET", "/Clock", Kind::route, "Clock", 1},
-    {"GET", "/a%0Ab", Kind::route, "a\nb", 1},
-    {"GET", "/%20", Kind::route, " ", 1},
-    {"GET", "/li%73t", Kind::route, "", 0},
-    {"GET", "http://example.com/parrot", Kind::route, "parrot", 1},
-    {"POST", "/list", Kind::methodNotAllowed, ""},
-    {"HEAD", "/list", Kind::methodNotAllowed, ""},
-    {"get", "/list", Kind::methodNotAllowed, ""},
-    {"DELETE", "/parrot", Kind::methodNotAllowed, ""},
-    {"POST", "/a/b", Kind::notFound, ""},
-    {"GET", "/", Kind::notFound, ""},
-    {"GET", "/parrot/", Kind::notFound, ""},
-    {"GET", "/a%2Fb", Kind::notFound, ""},
-    {"GET", "//parrot", Kind::redirect, "/parrot"},
-    {"POST", "//list", Kind::redirect, "/list"},
-    {"GET", "/x/../parrot?y=1", Kind::redirect, "/parrot?y=1"},
-    {"GET", "//parrot?", Kind::redirect, "/parrot?"},
-    {"GET", "/./a%20b?q=%20 x", Kind::redirect, "/a%20b?q=%20 x"},
-    {"GET", "/x/..%2Fparrot", Kind::redirect, "/parrot"},
-    {"GET", "/a/%2E%2E/%0A", Kind::redirect, "/%0A"},
-    {"GET", "http://example.com:8080//parrot?z", Kind::redirect,
-     "http://example.com:8080/parrot?z"},
-    {"GET", "http://example.com", Kind::redirect, "http://example.com/"},
-    {"OPTIONS", "*", Kind::redirect, "/%2A"},
+    {"GET", "/list", list},
+    {"GET", "/list?x=1", list},
+    {"GET", "/parrot", stream("parrot")},
+    {"GET", "/parrot?x", stream("parrot")},
+    {"GET", "/Clock", stream("Clock")},
+    {"GET", "/a%0Ab", stream("a\nb")},
+    {"GET", "/%20", stream(" ")},
+    {"GET", "/li%73t", list},
+    {"GET", "http://example.com/parrot", stream("parrot")},
+    {"POST", "/list", methodNotAllowed},
+    {"HEAD", "/list", methodNotAllowed},
+    {"get", "/list", methodNotAllowed},
+    {"DELETE", "/parrot", methodNotAllowed},
+    {"POST", "/a/b", notFound},
+    {"GET", "/", notFound},
+    {"GET", "/parrot/", notFound},
+    {"GET", "/a%2Fb", notFound},
+    {"GET", "//parrot", redirect("/parrot")},
+    {"POST", "//list", redirect("/list")},
+    {"GET", "/x/../parrot?y=1", redirect("/parrot?y=1")},
+    {"GET", "//parrot?", redirect("/parrot?")},
+    {"GET", "/./a%20b?q=%20 x", redirect("/a%20b?q=%20 x")},
+    {"GET", "/x/..%2Fparrot", redirect("/parrot")},
+    {"GET", "/a/%2E%2E/%0A", redirect("/%0A")},
+    {"GET", "http://example.com:8080//parrot?z", redirect("http://example.com:8080/parrot?z")},
+    {"GET", "http://example.com", redirect("http://example.com/")},
+    {"OPTIONS", "*", redirect("/%2A")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Router, Routing, testing::ValuesIn(routeCases));

@@ -1,6 +1,12 @@
 #!/usr/bin/env python3
 """Writes frames/art/dvd.txt: a disc logo bouncing round a dark screen, recorded as 24-bit colour
-cells and cut into frames of 150 rows. With --check it compares instead of writing."""
+cells and cut into frames of 150 rows. With --check it compares instead of writing. Either way it
+then reads the file back and checks the motion: one logo of one shape, bright on dark, moving at
+a steady speed over the whole loop and its seam, turning back only at the edges, meeting all four,
+and changing colour exactly as it reaches one."""
+import re
+import sys
+from collections import Counter
 from pathlib import Path
 
 import artfile
@@ -107,8 +113,147 @@ def art() -> str:
     return artfile.join_frames(frames)
 
 
+CELL_PATTERN = re.compile("\x1b" + r"\[38;2;(\d+);(\d+);(\d+)m" + "\u2588")
+
+
+def pictures_of(path) -> list:
+    """The recording in a file as pictures of rows of (red, green, blue) cells."""
+    rows = "\n".join(artfile.read_frames(path)).split("\n")
+    if rows[-1] != RESET:
+        raise ValueError("the recording does not end with the reset")
+    rows = [row.removeprefix(UP * HEIGHT) for row in rows[:-1]]
+    if len(rows) % HEIGHT:
+        raise ValueError(f"{len(rows)} rows are no whole number of pictures")
+    grid = []
+    for number, row in enumerate(rows):
+        cells = [tuple(map(int, m)) for m in CELL_PATTERN.findall(row)]
+        if len(cells) != WIDTH or CELL_PATTERN.sub("", row):
+            raise ValueError(f"row {number} is not {WIDTH} colour cells")
+        grid.append(cells)
+    return [grid[start : start + HEIGHT] for start in range(0, len(grid), HEIGHT)]
+
+
+class Track:
+    """Where the logo is in every picture: the cells that differ from the background."""
+
+    def __init__(self, pictures, problems):
+        self.background = Counter(cell for row in pictures[0] for cell in row).most_common(1)[0][0]
+        self.logos = []  # (left, top, colour) of each picture
+        first_shape = None
+        for index, picture in enumerate(pictures):
+            cells = {
+                (x, y): cell
+                for y, row in enumerate(picture)
+                for x, cell in enumerate(row)
+                if cell != self.background
+            }
+            colours = set(cells.values())
+            if len(colours) != 1:
+                problems.append(f"picture {index}: the logo is drawn in {len(colours)} colours")
+                if not colours:
+                    return
+            left, top = min(x for x, _ in cells), min(y for _, y in cells)
+            shape = {(x - left, y - top) for x, y in cells}
+            if first_shape is None:
+                first_shape = shape
+                self.width = max(x for x, _ in shape) + 1
+                self.height = max(y for _, y in shape) + 1
+            elif shape != first_shape:
+                problems.append(f"picture {index}: the logo does not keep its shape")
+            self.logos.append((left, top, min(colours)))
+
+
+def check_axis(at, far_edge, axis, problems) -> int:
+    """One axis over the whole loop, the seam back to the first picture included. Returns how
+    often the logo turned back."""
+    count = len(at)
+    steps = [at[(i + 1) % count] - at[i] for i in range(count)]
+    travelled = sum(abs(step) for step in steps)
+    if travelled == 0:
+        problems.append(f"{axis}: the logo never moves")
+        return 0
+    # At a constant speed every stretch of the same length covers the same distance, give or
+    # take the rounding of its two ends to whole cells.
+    speed = travelled / count
+    covered = [0]
+    for step in steps + steps:
+        covered.append(covered[-1] + abs(step))
+    for length in range(1, count):
+        for start in range(count):
+            distance = covered[start + length] - covered[start]
+            if abs(distance - speed * length) > 1.01:
+                problems.append(
+                    f"{axis}: pictures {start} to {(start + length) % count} cover {distance}"
+                    f" cells, not about {speed * length:.1f}"
+                )
+                return 0
+    for edge, name in ((0, "near"), (far_edge, "far")):
+        if edge not in at:
+            problems.append(f"{axis}: the logo never meets the {name} edge")
+    moving = [(i, step) for i, step in enumerate(steps) if step]
+    turns = 0
+    heading = moving[-1][1] > 0
+    for i, step in moving:
+        if (step > 0) != heading:
+            turns += 1
+            if at[i] not in (0, far_edge):
+                problems.append(f"{axis}: turns back at {at[i]}, picture {i}")
+        heading = step > 0
+    return turns
+
+
+def motion_problems(path) -> list:
+    """What is wrong with the logo's motion in the recording of a file; nothing when it is right."""
+    problems = []
+    try:
+        pictures = pictures_of(path)
+    except ValueError as error:
+        return [str(error)]
+    if len(pictures) != PICTURES:
+        problems.append(f"{len(pictures)} pictures, not {PICTURES}")
+    track = Track(pictures, problems)
+    if len(track.logos) != len(pictures):
+        return problems
+    if max(track.background) > 9:
+        problems.append(f"the background {track.background} is not dark")
+    if track.width < 16 or track.height < 5:
+        problems.append(f"a logo of {track.width} by {track.height} cells is too small to read")
+    for index, (_, _, colour) in enumerate(track.logos):
+        if max(colour) < 160:
+            problems.append(f"picture {index}: the logo's colour {colour} is not bright")
+    rightmost, lowest = WIDTH - track.width, HEIGHT - track.height
+    lefts = [left for left, _, _ in track.logos]
+    tops = [top for _, top, _ in track.logos]
+    bounces = check_axis(lefts, rightmost, "across", problems)
+    bounces += check_axis(tops, lowest, "up and down", problems)
+
+    def edges(logo):
+        left, top, _ = logo
+        return (left == 0, left == rightmost, top == 0, top == lowest)
+
+    changes = 0
+    count = len(track.logos)
+    for index in range(count):
+        before, after = track.logos[index], track.logos[(index + 1) % count]
+        arrives = any(now and not was for now, was in zip(edges(after), edges(before)))
+        changes += after[2] != before[2]
+        if (after[2] != before[2]) != arrives:
+            problems.append(
+                f"picture {(index + 1) % count}: the colour must turn exactly as the logo"
+                " reaches an edge"
+            )
+    if changes != bounces:
+        problems.append(f"{changes} colour changes for {bounces} bounces")
+    return problems
+
+
 def main():
     artfile.write_or_check({ART: art()})
+    problems = motion_problems(ART)
+    for problem in problems:
+        print(f"{ART}: {problem}")
+    if problems:
+        sys.exit(1)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,143 @@
+// The service's replies that are not streams, over raw sockets: statuses, heads, bodies,
+// redirects, and connections kept or closed.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "tests/support/catalogue.hpp"
+#include "tests/support/replies.hpp"
+#include "tests/support/request.hpp"
+#include "tests/support/service_test.hpp"
+#include "tests/support/wire.hpp"
+
+namespace {
+
+using namespace support;
+
+class HttpInterface : public ServiceTest {};
+
+TEST_F(HttpInterface, ListNamesTheWholeCatalogueOnceWhateverTheQuery) {
+  for (const char* target : {"/list", "/list?x=1"}) {
+    SCOPED_TRACE(target);
+    const auto reply = ask(request("GET", target));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->header("Content-Type"), "application/json");
+    EXPECT_EQ(namesOfList(reply->body), catalogue) << reply->body;
+  }
+}
+
+TEST_F(HttpInterface, AnswersEveryRequestThatIsNotAStream) {
+  enum class Body { empty, notFound, notCurled };
+  struct Case {
+    std::string request;
+    int status;
+    Body body;
+    std::string location = "";
+  };
+  const Case cases[] = {
+      {request("GET", "/nonesuch"), 404, Body::notFound},
+      {request("GET", "/nonesuch", browserAgent), 404, Body::notFound},
+      {request("GET", "/nonesuch", ""), 404, Body::notFound},
+      {request("GET", "/Clock"), 404, Body::notFound},
+      {request("GET", "/"), 404, Body::notFound},
+      {request("GET", "/parrot/"), 404, Body::notFound},
+      {request("GET", "/list/"), 404, Body::notFound},
+      {request("POST", "/a/b"), 404, Body::notFound},
+      {request("GET", "/a%2Fb"), 404, Body::notFound},
+      {request("GET", "/parrot", browserAgent), 417, Body::notCurled},
+      {request("GET", "/parrot", ""), 417, Body::notCurled},
+      {request("GET", "/parrot", "CURL/8.0"), 417, Body::notCurled},
+      {request("GET", "/clock", "Wget/1.21"), 417, Body::notCurled},
+      {request("POST", "/list"), 405, Body::empty},
+      {request("HEAD", "/list"), 405, Body::empty},
+      {request("DELETE", "/parrot"), 405, Body::empty},
+      {request("get", "/parrot"), 405, Body::empty},
+      {request("GET", "//parrot"), 301, Body::empty, "/parrot"},
+      {request("GET", "/x/../parrot?y=1"), 301, Body::empty, "/parrot?y=1"},
+      {request("POST", "//list"), 301, Body::empty, "/list"},
+      {request("GET", "/../parrot"), 301, Body::empty, "/parrot"},
+      {request("GET", "//parrot?"), 301, Body::empty, "/parrot?"},
+      {request("GET", "/%2Fparrot"), 301, Body::empty, "/parrot"},
+      {request("GET", "//a%20b"), 301, Body::empty, "/a%20b"},
+      {request("GET", "/parrot/./"), 301, Body::empty, "/parrot/"},
+      {request("GET", "http://localhost:8080//parrot?y=1"), 301, Body::empty,
+       "http://localhost:8080/parrot?y=1"},
+      {request("OPTIONS", "*"), 200, Body::empty},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.request.substr(0, each.request.find('\r')) + " | " +
+                 each.request.substr(each.request.rfind(": ") + 2));
+    const auto reply = ask(each.request);
+    ASSERT_TRUE(reply) << "no reply";
+    EXPECT_EQ(reply->status, each.status);
+    EXPECT_EQ(reply->count("Content-Length"), 1u);
+    EXPECT_EQ(reply->header("Content-Length"), std::to_string(reply->body.size()));
+    EXPECT_TRUE(std::regex_match(reply->header("Date").value_or(""), httpDate));
+    EXPECT_EQ(reply->count("Allow"), 0u);
+    EXPECT_EQ(reply->count("Transfer-Encoding"), 0u);
+    EXPECT_EQ(reply->header("Location").value_or(""), each.location);
+    switch (each.body) {
+      case Body::empty:
+        EXPECT_EQ(reply->body, "");
+        EXPECT_EQ(reply->count("Content-Type"), 0u);
+        break;
+      case Body::notFound:
+        EXPECT_TRUE(std::regex_match(reply->body, notFoundBody)) << reply->body;
+        EXPECT_EQ(reply->header("Content-Type"), "application/json");
+        break;
+      case Body::notCurled:
+        EXPECT_EQ(reply->body, notCurledBody);
+        EXPECT_EQ(reply->header("Content-Type"), "application/json");
+        break;
+    }
+  }
+}
+
+TEST_F(HttpInterface, KeepsAnHttp11ConnectionOpenAcrossReplies) {
+  Client client;
+  Wire wire(client);
+  // Pipelined: all four go out before any reply is read.
+  ASSERT_TRUE(client.send(request("GET", "/list") + request("POST", "/list") +
+                          request("GET", "//parrot") + request("GET", "/parrot", browserAgent)));
+  for (const int status : {200, 405, 301, 417}) {
+    const auto reply = wire.reply();
+    ASSERT_TRUE(reply) << "no reply with status " << status;
+    EXPECT_EQ(reply->status, status);
+    EXPECT_EQ(reply->count("Connection"), 0u);
+  }
+  ASSERT_TRUE(client.send(request("GET", "/nonesuch")));
+  const auto last = wire.reply();
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->status, 404);
+}
+
+TEST_F(HttpInterface, ClosesAnHttp10ConnectionAfterTheReplyUnlessAskedToKeepIt) {
+  {
+    Client client;
+    Wire wire(client);
+    ASSERT_TRUE(client.send(request("GET", "/list", curlAgent, "HTTP/1.0")));
+    const auto reply = wire.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_TRUE(namesOfList(reply->body));
+    EXPECT_TRUE(wire.closes());
+    EXPECT_EQ(wire.buffered(), "");
+  }
+  Client client;
+  Wire wire(client);
+  const std::string keepAlive =
+      request("GET", "/list", curlAgent, "HTTP/1.0", "Connection: keep-alive\r\n");
+  ASSERT_TRUE(client.send(keepAlive));
+  const auto first = wire.reply();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 200);
+  EXPECT_EQ(lowerCase(first->header("Connection").value_or("")), "keep-alive");
+  ASSERT_TRUE(client.send(keepAlive));
+  const auto second = wire.reply();
+  ASSERT_TRUE(second) << "the connection did not carry a second request";
+  EXPECT_EQ(second->body, first->body);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The animation stream on the wire: frames in order, one chunk each, at the source's pace, and
+// its end however the client leaves.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/support/constants.hpp"
+#include "tests/support/request.hpp"
+#include "tests/support/service_test.hpp"
+#include "tests/support/wait.hpp"
+#include "tests/support/wire.hpp"
+
+namespace {
+
+using namespace support;
+
+// An art file cut into frames: each frame ends in a line break, a form-feed line between two.
+std::vector<std::string> framesOfArt(std::string_view name) {
+  std::ifstream file(std::string(FLIPBOOK_SOURCE_DIR) + "/frames/art/" + std::string(name) + ".txt",
+                     std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  std::string art = text.str();
+  if (art.ends_with('\n')) art.pop_back();
+  std::vector<std::string> frames;
+  for (std::size_t at; (at = art.find("\n\f\n")) != std::string::npos;) {
+    frames.push_back(art.substr(0, at));
+    art.erase(0, at + 3);
+  }
+  frames.push_back(art);
+  return frames;
+}
+
+class AnimationStream : public ServiceTest {};
+
+TEST_F(AnimationStream, StreamsStoredFramesInOrderOneChunkEachAndEndsCleanly) {
+  const std::pair<const char*, const char*> sets[] = {{"parrot", "parrot"},
+                                                      {"batman-running", "bnr"}};
+  for (const auto& [name, art] : sets) {
+    SCOPED_TRACE(name);
+    const auto frames = framesOfArt(art);
+    ASSERT_FALSE(frames.empty());
+    Client client;
+    Wire wire(client);
+    ASSERT_TRUE(client.send(request("GET", std::string("/") + name, "curl/7.88.1")));
+    const auto head = wire.head();
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->statusLine, "HTTP/1.1 200 OK");
+    EXPECT_EQ(head->count("Transfer-Encoding"), 1u);
+    EXPECT_EQ(head->header("Transfer-Encoding"), "chunked");
+    EXPECT_EQ(head->count("Content-Type"), 0u);
+    EXPECT_EQ(head->count("Content-Length"), 0u);
+    // Every frame once, then the first again.
+    for (std::size_t i = 0; i <= frames.size(); ++i) {
+      const auto chunk = wire.chunk();
+      ASSERT_TRUE(chunk) << "no chunk " << i;
+      const std::string expected = std::string(clearAndHome) + frames[i % frames.size()] + "\n";
+      EXPECT_TRUE(*chunk == expected)
+          << "chunk " << i << " of " << chunk->size() << " bytes is not frame " << i % frames.size()
+          << " of " << expected.size() << " bytes";
+    }
+    // A client that stops sending has gone: whole frames, then the last chunk and the close.
+    client.shutdownWrite();
+    std::optional<std::string> chunk;
+    for (int more = 0; more < 20 && (chunk = wire.chunk(2s)) && !chunk->empty(); ++more) {
+      EXPECT_TRUE(chunk->starts_with(clearAndHome) && chunk->ends_with("\n"));
+    }
+    EXPECT_EQ(chunk, "") << "no last chunk";
+    EXPECT_TRUE(wire.closes());
+    EXPECT_EQ(wire.buffered(), "");
+  }
+}
+
+TEST_F(AnimationStream, StreamsToHttp10WithoutChunksAndClosesWhenTheClientGoes) {
+  Client client;
+  Wire wire(client);
+  ASSERT_TRUE(client.send(request("GET", "/clock", curlAgent, "HTTP/1.0")));
+  const auto head = wire.head();
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->count("Transfer-Encoding"), 0u);
+  EXPECT_EQ(head->count("Content-Length"), 0u);
+  EXPECT_EQ(head->count("Content-Type"), 0u);
+  static const std::regex frames(
+      "(\x1b\\[2J\x1b\\[H\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\n){3}");
+  const auto body = wire.exactly(3 * (clearAndHome.size() + 21));
+  ASSERT_TRUE(body);
+  EXPECT_TRUE(std::regex_match(*body, frames)) << *body;
+  client.shutdownWrite();
+  EXPECT_TRUE(wire.closes());
+  EXPECT_TRUE(eventually([&] { return flipbook.streamsEnded() == 1; }, 1s));
+}
+
+TEST_F(AnimationStream, PausesBeforeEveryFrameAsTheSourceSays) {
+  const std::pair<const char*, milliseconds> sources[] = {
+      {"parrot", 70ms}, {"clock", 70ms}, {"dvd", 100ms}};
+  for (const auto& [name, pause] : sources) {
+    SCOPED_TRACE(name);
+    Client client;
+    Wire wire(client);
+    const auto asked = Clock::now();
+    ASSERT_TRUE(client.send(request("GET", std::string("/") + name)));
+    // The head leaves with the first frame, one pause after the request.
+    ASSERT_TRUE(wire.head(2s));
+    const auto headArrived = Clock::now();
+    ASSERT_TRUE(wire.chunk(2s));
+    const auto firstFrame = Clock::now();
+    EXPECT_GE(headArrived - asked, pause * 9 / 10);
+    EXPECT_LT(firstFrame - asked, 1s);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(wire.chunk(2s)) << "frame " << i + 1;
+    const auto tenMore = Clock::now() - firstFrame;
+    EXPECT_GE(tenMore, pause * 9);
+    EXPECT_LE(tenMore, pause * 20 + 500ms);
+  }
+}
+
+TEST_F(AnimationStream, NoticesEveryWayAClientLeaves) {
+  enum class Leave { closeBeforeFirstFrame, close, reset, halfClose, extraBytes, nextRequest };
+  const std::pair<Leave, const char*> ways[] = {
+      {Leave::closeBeforeFirstFrame, "closes before the first frame"},
+      {Leave::close, "closes"},
+      {Leave::reset, "resets"},
+      {Leave::halfClose, "ends its output"},
+      {Leave::extraBytes, "sent further bytes, then closes"},
+      {Leave::nextRequest, "sent a second request, then closes"}};
+  for (const auto& [way, description] : ways) {
+    SCOPED_TRACE(description);
+    const std::size_t before = flipbook.streamsEnded();
+    {
+      Client client;
+      Wire wire(client);
+      std::string text = request("GET", "/parrot");
+      if (way == Leave::extraBytes) text += "some bytes of no meaning\r\n";
+      if (way == Leave::nextRequest) text += request("GET", "/list");
+      ASSERT_TRUE(client.send(text));
+      if (way != Leave::closeBeforeFirstFrame) {
+        ASSERT_TRUE(wire.head());
+        // The stream goes on whatever else the client sent.
+        ASSERT_TRUE(wire.chunk());
+        ASSERT_TRUE(wire.chunk());
+      }
+      EXPECT_EQ(flipbook.streamsEnded(), before);
+      if (way == Leave::reset) client.reset();
+      if (way == Leave::halfClose) {
+        client.shutdownWrite();
+        EXPECT_TRUE(eventually([&] { return flipbook.streamsEnded() == before + 1; }, 1s));
+      }
+    }
+    EXPECT_TRUE(eventually([&] { return flipbook.streamsEnded() == before + 1; }, 1s))
+        << "no \"Client stopped listening\" within 1 s";
+  }
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(flipbook.streamsEnded(), std::size(ways));
+}
+
+}  // namespace
