@@ -168,7 +168,8 @@ TEST_F(FaultTest, DescriptorExhaustionKeepsStreamsAndRecovers) {
 TEST_F(FaultTest, StalledClientsCostLittleAndDelayNobody) {
   startService();
   const long before = residentKilobytes();
-  constexpr std::size_t stalledCount = 1000;
+  const long tcpBefore = tcpMemoryPages();
+  constexpr std::size_t stalledCount = 500;
   std::vector<Client> stalled;
   for (std::size_t i = 0; i < stalledCount; ++i) {
     stalled.emplace_back(4096);
@@ -187,10 +188,15 @@ TEST_F(FaultTest, StalledClientsCostLittleAndDelayNobody) {
   report("ms for 10 dvd frames beside stalled clients",
          std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
 
+  // The kernel holds what the stalled streams could not send: a send buffer each, which must
+  // stay small whatever the host's autotuning would allow.
+  const long kernelPerClient = (tcpMemoryPages() - tcpBefore) * 4096 / long(stalledCount);
+  report("host TCP memory bytes per stalled client", kernelPerClient);
+  EXPECT_LE(kernelPerClient, 1 << 20);
   const long perClient = (residentKilobytes() - before) * 1024 / long(stalledCount);
   report("resident bytes per stalled client", perClient);
   if (!sanitized) {
-    EXPECT_LT(perClient, 64 * 1024);
+    EXPECT_LE(perClient, 16 * 1024);
   }
 
   stalled.clear();
@@ -467,6 +473,67 @@ TEST_F(FaultTest, HostileHeadsGetClearAnswersAndDisturbNobody) {
   neighbour.join();
   EXPECT_GT(neighbourFrames, 10);
   EXPECT_LT(longestGap, 1s) << "a neighbour's frames stalled";
+}
+
+// Header lines of a head that is never finished, `size` bytes of them.
+std::string paddingLines(std::size_t size) {
+  std::string lines;
+  for (int i = 0; lines.size() < size; ++i) {
+    const std::string name = "X-Filler-" + std::to_string(i) + ": ";
+    lines += name + std::string(std::min<std::size_t>(1000, size - lines.size()), 'f') + "\r\n";
+  }
+  return lines;
+}
+
+TEST_F(FaultTest, HeadsInFlightShareABudgetAndDisturbNobody) {
+  startService();
+  const long idle = residentKilobytes();
+  constexpr std::size_t flooders = 2000;
+  constexpr std::size_t headBytes = 1'000'000;
+  constexpr std::size_t piece = 16 * 1024;
+  const std::string padding = paddingLines(piece);
+  std::vector<Client> clients(flooders);
+  for (auto& client : clients) ASSERT_TRUE(client.send("GET /list HTTP/1.1\r\nHost: h\r\n"));
+
+  // Each head grows a piece at a time, all of them together, until it is a megabyte or refused.
+  std::size_t refused = 0;
+  long peak = idle;
+  for (std::size_t sent = 0; sent < headBytes; sent += padding.size()) {
+    for (auto& client : clients) {
+      if (client.fd() < 0) continue;
+      const std::string answer = client.receive(0ms);
+      if (answer.empty() && client.send(padding)) continue;
+      refused += startsWithStatus(answer, 431);
+      client.close();
+    }
+    peak = std::max(peak, residentKilobytes());
+  }
+  report("heads refused with 431", static_cast<long long>(refused));
+  report("resident kB at the height of the flood", peak);
+  EXPECT_GT(refused, 0u);
+  if (!sanitized) {
+    const long budget = platform::HttpServer::headBudgetBytes / 1024;
+    EXPECT_LT(peak, idle + budget + long(flooders) * 32);
+  }
+
+  // Small heads need no budget: a list and a stream are answered at once beside the flood.
+  {
+    Client list;
+    list.send(request("GET", "/list"));
+    const auto listReply = Wire(list).reply(1s);
+    EXPECT_TRUE(listReply && listReply->statusLine.starts_with("HTTP/1.1 200 "));
+    Stream stream("parrot");
+    EXPECT_TRUE(stream.readFrames(2, 1s));
+  }
+
+  // Once the flood has gone its memory is back in the budget: a head of the largest size is read.
+  clients.clear();
+  EXPECT_TRUE(descriptorsBackToBaseline(5s));
+  Client large;
+  ASSERT_TRUE(large.send(headOfSize(platform::HttpServer::maxHeadBytes)));
+  const auto largeReply = Wire(large).reply(5s);
+  EXPECT_TRUE(largeReply && largeReply->statusLine.starts_with("HTTP/1.1 200 "));
+  EXPECT_TRUE(alive()) << lastErrors();
 }
 
 struct Pipelined {
