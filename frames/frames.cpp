@@ -6,12 +6,10 @@ namespace frames {
 
 namespace {
 constexpr std::chrono::nanoseconds defaultPause = std::chrono::milliseconds(70);
-constexpr std::string_view frameSeparator = "\n\f\n";
 }  // namespace
 
 FrameText FrameText::computed(std::string_view text) {
   FrameText frame;
-  frame.isInline_ = true;
   frame.inlineSize_ = static_cast<std::uint8_t>(std::min(text.size(), inlineCapacity));
   std::copy_n(text.begin(), frame.inlineSize_, frame.inline_.begin());
   return frame;
@@ -34,18 +32,6 @@ std::function<std::chrono::nanoseconds()> DefaultGetSleep() {
 
 FrameType DefaultFrameType(FrameList frames) {
   return {DefaultGetFrame(frames), DefaultGetLength(frames), DefaultGetSleep()};
-}
-
-std::vector<std::string_view> splitFrames(std::string_view art) {
-  if (art.ends_with('\n')) art.remove_suffix(1);
-  std::vector<std::string_view> frames;
-  for (std::size_t at = art.find(frameSeparator); at != std::string_view::npos;
-       at = art.find(frameSeparator)) {
-    frames.push_back(art.substr(0, at));
-    art.remove_prefix(at + frameSeparator.size());
-  }
-  frames.push_back(art);
-  return frames;
 }
 
 const std::unordered_map<std::string, FrameType>& FrameMap() {

@@ -12,31 +12,39 @@
 
 namespace frames {
 
-/// The text of one frame: a view of stored bytes, or a short computed text held inline.
+/// A stored frame: its text, and the bytes the stream sends for it (the clear-and-home prefix,
+/// the text and an LF) deflated once at build time, or nothing when there are none.
+struct StoredFrame {
+  std::string_view text;
+  std::string_view deflated;
+};
+
+/// The text of one frame: a stored frame, not copied, or a short computed text held inline.
 class FrameText {
  public:
-  /// A frame kept elsewhere for the life of the process; it is not copied.
-  static FrameText stored(std::string_view text) { return FrameText(text); }
+  /// A frame kept elsewhere for the life of the process.
+  static FrameText stored(const StoredFrame& frame) { return FrameText(frame); }
   /// A short computed frame, copied in; longer text is cut at the capacity.
   static FrameText computed(std::string_view text);
 
   std::string_view text() const {
-    return isInline_ ? std::string_view(inline_.data(), inlineSize_) : stored_;
+    return stored_ ? stored_->text : std::string_view(inline_.data(), inlineSize_);
   }
+  /// The stream's bytes for this frame, deflated at build time; empty for a computed frame.
+  std::string_view deflated() const { return stored_ ? stored_->deflated : std::string_view(); }
 
  private:
   static constexpr std::size_t inlineCapacity = 48;
   FrameText() = default;
-  explicit FrameText(std::string_view stored) : stored_(stored) {}
+  explicit FrameText(const StoredFrame& stored) : stored_(&stored) {}
 
-  std::string_view stored_;
+  const StoredFrame* stored_ = nullptr;
   std::array<char, inlineCapacity> inline_{};
   std::uint8_t inlineSize_ = 0;
-  bool isInline_ = false;
 };
 
-/// An ordered, immutable, non-empty list of frame texts that live as long as the process.
-using FrameList = std::span<const std::string_view>;
+/// An ordered, immutable, non-empty list of frames that live as long as the process.
+using FrameList = std::span<const StoredFrame>;
 
 /// What every frame source offers: a frame by index, the number of frames, the pause before each.
 struct FrameType {
@@ -49,10 +57,6 @@ std::function<FrameText(std::int64_t)> DefaultGetFrame(FrameList frames);
 std::function<std::int64_t()> DefaultGetLength(FrameList frames);
 std::function<std::chrono::nanoseconds()> DefaultGetSleep();
 FrameType DefaultFrameType(FrameList frames);
-
-/// Splits embedded art into frames: each frame is followed by an LF, and frames are separated
-/// by a line that holds only a form feed.
-std::vector<std::string_view> splitFrames(std::string_view art);
 
 FrameText getClockFrame(std::int64_t index);
 std::int64_t getClockLength();

@@ -1,5 +1,7 @@
 #include "platform/request.hpp"
 
+#include <boost/range/iterator_range.hpp>
+
 namespace platform {
 
 Request::Request(Head head, bool keepAlive)
@@ -16,6 +18,15 @@ std::optional<Request> Request::from(Head head, bool keepAlive) {
 std::string_view Request::header(std::string_view name) const {
   const auto found = head_.find(name);
   return found == head_.end() ? std::string_view() : std::string_view(found->value());
+}
+
+std::string Request::headerList(std::string_view name) const {
+  std::string list;
+  for (const auto& field : boost::make_iterator_range(head_.equal_range(name))) {
+    if (!list.empty()) list += ", ";
+    list += std::string_view(field.value());
+  }
+  return list;
 }
 
 std::string_view Request::var(std::string_view name) const {

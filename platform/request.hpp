@@ -28,6 +28,8 @@ class Request {
   url::Target targetParts() const { return url::split(target_); }
   /// The first value of a header, or empty.
   std::string_view header(std::string_view name) const;
+  /// Every value of a header, in order, joined by commas into one list.
+  std::string headerList(std::string_view name) const;
   /// Whether the client asked to keep the connection open after the reply.
   bool keepAlive() const { return keepAlive_; }
 

@@ -9,6 +9,8 @@
 #include <boost/beast/http/status.hpp>
 #include <ctime>
 
+#include "platform/accept_encoding.hpp"
+
 namespace platform {
 
 namespace asio = boost::asio;
@@ -65,9 +67,14 @@ std::string Response::head(bool chunked, std::size_t contentLength) const {
 void Response::beginStream(StreamTask::promise_type& task, int code) {
   status(code);
   streaming_ = true;
+  const bool gzip = acceptsGzip(request_.headerList("Accept-Encoding"));
+  if (gzip) {
+    setHeader("Content-Encoding", "gzip");
+    setHeader("Vary", "Accept-Encoding");
+  }
   const bool chunked = request_.version() >= 11;
   closeAfter_ = !request_.keepAlive() || !chunked;  // an HTTP/1.0 body ends with the connection
-  task.begin(std::move(connection_.socket), head(chunked, 0), chunked);
+  task.begin(std::move(connection_.socket), head(chunked, 0), chunked, gzip);
 }
 
 asio::awaitable<void> Response::finish() {

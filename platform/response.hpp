@@ -28,9 +28,10 @@ class Response {
   /// Appends to the body.
   void write(std::string_view bytes) { body_.append(bytes); }
 
-  /// Turns the reply into an endless body sent as it is written, chunked for HTTP/1.1, and
-  /// hands the connection to the stream; the status line and headers leave with the first
-  /// frame. Only a stream handler can await it: `Stream stream = co_await response.stream(200);`
+  /// Turns the reply into an endless body sent as it is written, chunked for HTTP/1.1 and
+  /// gzip-encoded for a client that accepts it, and hands the connection to the stream; the
+  /// status line and headers leave with the first frame. Only a stream handler can await it:
+  /// `Stream stream = co_await response.stream(200);`
   auto stream(int code) {
     struct Begin {
       Response& response;

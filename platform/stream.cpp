@@ -18,6 +18,9 @@ using Task = StreamTask::promise_type;
 namespace {
 
 constexpr std::string_view crlf = "\r\n";
+// A gzip member's header: deflate, no name or time, from a Unix host.
+constexpr std::string_view gzipHeader{"\x1f\x8b\x08\0\0\0\0\0\0\x03", 10};
+constexpr std::size_t largestStoredBlock = 65535;
 // Input ending or failing is how a client is seen to go.
 constexpr std::uint32_t input = EPOLLIN | EPOLLRDHUP;
 constexpr std::uint32_t room = EPOLLOUT;
@@ -26,12 +29,13 @@ constexpr std::uint32_t room = EPOLLOUT;
 
 Task::~promise_type() { close(); }
 
-void Task::begin(Socket socket, std::string head, bool chunked) {
+void Task::begin(Socket socket, std::string head, bool chunked, bool gzip) {
   auto& loop = socket.get_executor().context();
   ticker_ = &Ticker::of(loop);
   poller_ = &Poller::of(loop);
   head_ = std::move(head);
   chunked_ = chunked;
+  gzip_ = gzip;
   boost::system::error_code error;
   fd_ = socket.release(error);
   if (error) {
@@ -58,12 +62,31 @@ bool Task::keepAfterEnd() noexcept {
   return closing_;
 }
 
-void Task::write(std::initializer_list<std::string_view> pieces) {
-  for (const std::string_view piece : pieces) {
-    if (piece.empty()) continue;
-    if (pieceCount_ == maxPieces) throw std::length_error("too many pieces for one flush");
-    pieces_[pieceCount_++] = piece;
+void Task::write(std::initializer_list<std::string_view> pieces, std::string_view deflated) {
+  if (pieces.size() > maxWritten) throw std::length_error("too many pieces for one flush");
+  if (pieceCount_ > 0) throw std::logic_error("one write for each flush");
+  if (!gzip_) {
+    for (const std::string_view piece : pieces) add(piece);
+    return;
   }
+  if (!gzipHeaderSent_) add(gzipHeader);
+  gzipHeaderSent_ = true;
+  if (!deflated.empty()) {
+    add(deflated);
+    return;
+  }
+  // A stored block: its header says how long it is, twice, the second time inverted.
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  if (size > largestStoredBlock) throw std::length_error("too long for a stored block");
+  storedBlock_ = {0, static_cast<char>(size & 0xff), static_cast<char>(size >> 8),
+                  static_cast<char>(~size & 0xff), static_cast<char>((~size >> 8) & 0xff)};
+  add({storedBlock_.data(), storedBlock_.size()});
+  for (const std::string_view piece : pieces) add(piece);
+}
+
+void Task::add(std::string_view piece) {
+  if (!piece.empty()) pieces_[pieceCount_++] = piece;
 }
 
 // Sends the unsent head and the pending chunk from where the last attempt stopped, in one

@@ -52,17 +52,21 @@ class StreamTask::promise_type : private Poller::Watcher {
     block_pool::deallocate(frame, size);
   }
 
-  /// Takes over the connection: `head` leaves with the first frame.
-  void begin(Socket socket, std::string head, bool chunked);
+  /// Takes over the connection: `head` leaves with the first frame. A gzip body begins with
+  /// its header in the first chunk.
+  void begin(Socket socket, std::string head, bool chunked, bool gzip);
 
  private:
   friend class Stream;
-  static constexpr std::size_t maxPieces = 4;
+  static constexpr std::size_t maxWritten = 4;
+  // What is written, after a gzip body's header and a stored block's header.
+  static constexpr std::size_t maxPieces = maxWritten + 2;
 
   static void ready(Watcher& watcher, std::uint32_t events);
   Handle task() { return Handle::from_promise(*this); }
   bool keepAfterEnd() noexcept;
-  void write(std::initializer_list<std::string_view> pieces);
+  void write(std::initializer_list<std::string_view> pieces, std::string_view deflated);
+  void add(std::string_view piece);
   bool sendPending();
   void fitSendBuffer(std::size_t chunk);
   void forgetPending();
@@ -85,9 +89,12 @@ class StreamTask::promise_type : private Poller::Watcher {
   std::chrono::nanoseconds pause_{0};
   std::uint32_t watched_ = 0;
   std::array<char, 12> chunkLine_{};
+  std::array<char, 5> storedBlock_{};
   std::uint8_t chunkLineSize_ = 0;
   std::uint8_t pieceCount_ = 0;
   bool chunked_ = false;
+  bool gzip_ = false;
+  bool gzipHeaderSent_ = false;
   bool lastChunk_ = false;  ///< the chunked body's end is pending
   bool gone_ = false;
   bool broken_ = false;   ///< a write failed: later writes are dropped
@@ -129,8 +136,13 @@ class Stream {
   }
 
   /// Queues bytes for the next flush without copying: they must stay valid until it completes.
-  /// At most four pieces go into one flush.
-  void write(std::initializer_list<std::string_view> pieces) { task_.write(pieces); }
+  /// One write goes into each flush, of at most four pieces. `deflated`, when given, is the same
+  /// bytes deflated as one piece of a gzip body (raw deflate from an empty window, ended by a sync
+  /// flush): a gzip body sends it instead, at no cost; without it a gzip body sends the bytes as
+  /// they are, in a stored block of at most 65,535 bytes.
+  void write(std::initializer_list<std::string_view> pieces, std::string_view deflated = {}) {
+    task_.write(pieces, deflated);
+  }
 
   /// Sends what was written as one chunk, in one system call whenever the socket has room, and
   /// waits only when it has none. Write errors are not reported; later writes are dropped.

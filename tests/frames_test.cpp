@@ -7,11 +7,14 @@
 #include <ctime>
 #include <regex>
 
+#include "frames/art_file.hpp"
+
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::vector<std::string_view> tenFrames = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+const std::vector<frames::StoredFrame> tenFrames = {{"0"}, {"1"}, {"2"}, {"3"}, {"4"},
+                                                    {"5"}, {"6"}, {"7"}, {"8"}, {"9"}};
 
 TEST(DefaultFrameType, PlaysItsListAndStartsAgainPastTheEnd) {
   const frames::FrameType source = frames::DefaultFrameType(tenFrames);
@@ -20,9 +23,9 @@ TEST(DefaultFrameType, PlaysItsListAndStartsAgainPastTheEnd) {
   for (const auto& [index, frame] : {std::pair{0, "0"}, {9, "9"}, {10, "0"}, {23, "3"}}) {
     EXPECT_EQ(source.GetFrame(index).text(), frame) << index;
   }
-  EXPECT_EQ(source.GetFrame(3).text().data(), tenFrames[3].data()) << "served without a copy";
+  EXPECT_EQ(source.GetFrame(3).text().data(), tenFrames[3].text.data()) << "served without a copy";
   const frames::FrameType copy = source;
-  EXPECT_EQ(copy.GetFrame(13).text().data(), tenFrames[3].data());
+  EXPECT_EQ(copy.GetFrame(13).text().data(), tenFrames[3].text.data());
 }
 
 TEST(SplitFrames, ReadsFramesSeparatedByFormFeedLines) {

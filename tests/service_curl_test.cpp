@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/art.hpp"
 #include "tests/support/catalogue.hpp"
 #include "tests/support/constants.hpp"
 #include "tests/support/process.hpp"
@@ -99,6 +100,23 @@ TEST_F(WithCurl, GetsTheListAndTheRefusals) {
     } else {
       EXPECT_EQ(reply->body, notCurledBody);
     }
+  }
+}
+
+TEST_F(WithCurl, PlaysTheSameFramesCompressedAsPlain) {
+  const auto frames = framesOfArt("parrot");
+  std::string played;
+  for (std::size_t i = 0; i < 40; ++i) {
+    played += std::string(clearAndHome) + frames[i % frames.size()] + "\n";
+  }
+  for (const bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "--compressed" : "plain");
+    std::vector<std::string> arguments = {"--max-time", "1", std::string(url) + "/parrot"};
+    if (compressed) arguments.insert(arguments.begin(), "--compressed");
+    const CurlRun run = curl(arguments);
+    EXPECT_EQ(run.status, 28) << "curl should end at its time limit (127: curl is missing)";
+    EXPECT_GE(run.output.size(), 10 * played.size() / 40) << "fewer than ten frames";
+    EXPECT_TRUE(played.starts_with(run.output)) << "not the frames in order";
   }
 }
 

@@ -2,15 +2,14 @@
 // its end however the client leaves.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "tests/support/art.hpp"
 #include "tests/support/constants.hpp"
 #include "tests/support/request.hpp"
 #include "tests/support/service_test.hpp"
@@ -20,23 +19,6 @@
 namespace {
 
 using namespace support;
-
-// An art file cut into frames: each frame ends in a line break, a form-feed line between two.
-std::vector<std::string> framesOfArt(std::string_view name) {
-  std::ifstream file(std::string(FLIPBOOK_SOURCE_DIR) + "/frames/art/" + std::string(name) + ".txt",
-                     std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  std::string art = text.str();
-  if (art.ends_with('\n')) art.pop_back();
-  std::vector<std::string> frames;
-  for (std::size_t at; (at = art.find("\n\f\n")) != std::string::npos;) {
-    frames.push_back(art.substr(0, at));
-    art.erase(0, at + 3);
-  }
-  frames.push_back(art);
-  return frames;
-}
 
 class AnimationStream : public ServiceTest {};
 

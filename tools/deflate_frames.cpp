@@ -1,0 +1,69 @@
+// Deflates each frame of a set's art as the stream sends it, for clients that accept gzip. Run by
+// the build:
+//   deflate_frames ART_FILE OUT_FILE
+// A frame's bytes on the wire (the clear-and-home prefix, the frame, an LF) become a raw
+// deflate piece that starts with an empty window and ends with a sync flush and no final block,
+// so that any sequence of pieces after a gzip header is a gzip stream whose decoder yields each
+// frame as soon as its piece arrives. OUT_FILE holds each piece after its four-byte
+// little-endian length, in the order of the frames.
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "frames/art_file.hpp"
+
+namespace {
+
+constexpr std::string_view clearAndHome = "\x1b[2J\x1b[H";
+
+std::string deflatePiece(const std::string& bytes) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) !=
+      Z_OK) {
+    return {};
+  }
+  std::string out(deflateBound(&stream, bytes.size()) + 16, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int status = deflate(&stream, Z_SYNC_FLUSH);
+  out.resize(out.size() - stream.avail_out);
+  deflateEnd(&stream);
+  return status == Z_OK && stream.avail_in == 0 ? out : std::string();
+}
+
+void appendLength(std::string& out, std::size_t size) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((size >> (8 * i)) & 0xff);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s ART_FILE OUT_FILE\n", argv[0]);
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  const std::string art{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in.good() && !in.eof()) {
+    std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
+    return 1;
+  }
+  std::string out;
+  for (const std::string_view frame : frames::splitFrames(art)) {
+    const std::string piece = deflatePiece(std::string(clearAndHome) + std::string(frame) + "\n");
+    if (piece.empty()) {
+      std::fprintf(stderr, "%s: deflate failed on %s\n", argv[0], argv[1]);
+      return 1;
+    }
+    appendLength(out, piece.size());
+    out += piece;
+  }
+  std::ofstream(argv[2], std::ios::binary) << out;
+  return 0;
+}
