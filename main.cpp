@@ -6,10 +6,9 @@
 
 int main(int argc, char** argv) {
   platform::Options options;
-  platform::log::LogOptions logOptions;
-  platform::log::defineLogOptions(options, logOptions);
+  platform::log::defineLogOptions(options);
   options.parseOrExit(argc, argv);
-  logOptions.logToStderr = true;  // entries go to standard error only; no log file is made
+  // Whatever -logtostderr says, the log writes to standard error only and makes no file.
 
   const platform::Router router = service::routes();
   platform::HttpServer server(

@@ -75,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   }
 
   Options options;
-  platform::log::LogOptions into;
-  platform::log::defineLogOptions(options, into);
+  platform::log::defineLogOptions(options);
   const Options::Result result = options.parse(arguments);
   if (result.outcome == Options::Outcome::failed) {
     require(isKnownFailure(result.message), "every rejection says what was wrong");

@@ -1,9 +1,6 @@
 #include "platform/connection.hpp"
 
 #include <array>
-#include <boost/asio/as_tuple.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <chrono>
 
 namespace platform {
@@ -19,13 +16,12 @@ asio::mutable_buffer discardBuffer() {
 asio::awaitable<void> closeGracefully(std::shared_ptr<Connection> connection) {
   boost::system::error_code ignored;
   connection->socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-  asio::steady_timer deadline(connection->socket.get_executor(), 1s);
+  Timer deadline(connection->socket.get_executor(), 1s);
   deadline.async_wait([connection](boost::system::error_code error) {
     if (!error) connection->socket.cancel();
   });
   for (std::size_t drained = 0; drained < (1u << 20);) {
-    auto [error, size] = co_await connection->socket.async_read_some(
-        discardBuffer(), asio::as_tuple(asio::use_awaitable));
+    auto [error, size] = co_await connection->socket.async_read_some(discardBuffer());
     if (error) break;
     drained += size;
   }

@@ -4,14 +4,9 @@
 #include <sched.h>
 #include <sys/resource.h>
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/error.hpp>
 #include <chrono>
@@ -19,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/failure.hpp"
 #include "platform/poller.hpp"
 #include "platform/request_reader.hpp"
 #include "platform/standard_error.hpp"
@@ -33,8 +29,6 @@ using asio::ip::tcp;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr auto useTuple = asio::as_tuple(asio::use_awaitable);
 
 using standard_error::diagnostic;
 
@@ -68,8 +62,8 @@ bool isTemporary(const boost::system::error_code& error) {
   return false;
 }
 
-// Opens one socket for IPv4 and IPv6 (IPv4 alone on a host without IPv6); the failure's text.
-std::string openListener(tcp::acceptor& acceptor, unsigned short port) {
+// Opens one socket for IPv4 and IPv6 (IPv4 alone on a host without IPv6).
+Failure openListener(Acceptor& acceptor, unsigned short port) {
   boost::system::error_code error;
   tcp::endpoint endpoint(tcp::v6(), port);
   if (acceptor.open(endpoint.protocol(), error); error) {
@@ -86,7 +80,7 @@ std::string openListener(tcp::acceptor& acceptor, unsigned short port) {
   if (acceptor.listen(asio::socket_base::max_listen_connections, error); error) {
     return fmt::format("listen tcp :{}: listen: {}", port, error.message());
   }
-  return {};
+  return std::nullopt;
 }
 
 std::string_view cannedReply(http::status status) {
@@ -102,7 +96,7 @@ std::string_view cannedReply(http::status status) {
 }
 
 asio::awaitable<void> reply(Connection& connection, http::status status) {
-  co_await asio::async_write(connection.socket, asio::buffer(cannedReply(status)), useTuple);
+  co_await asio::async_write(connection.socket, asio::buffer(cannedReply(status)));
 }
 
 // The answer to a head that could not be read, if the client is still there to get one.
@@ -163,29 +157,28 @@ asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
   co_await closeGracefully(connection);
 }
 
-asio::awaitable<void> acceptConnections(tcp::acceptor& acceptor,
-                                        std::vector<std::unique_ptr<asio::io_context>>& loops,
-                                        const HttpServer::RequestHandler& handler,
-                                        HeadBudget& headBudget, std::string& failure) {
+// Accepts connections and hands each to the next loop in turn; returns only when accepting
+// fails for good.
+asio::awaitable<Failure> acceptConnections(Acceptor& acceptor,
+                                           std::vector<std::unique_ptr<asio::io_context>>& loops,
+                                           const HttpServer::RequestHandler& handler,
+                                           HeadBudget& headBudget) {
   constexpr auto firstWait = 5ms;
   constexpr auto longestWait = 1000ms;
   auto wait = std::chrono::milliseconds(0);
-  asio::steady_timer timer(acceptor.get_executor());
+  Timer timer(acceptor.get_executor());
   for (std::size_t next = 0;; next = (next + 1) % loops.size()) {
-    auto [error, socket] = co_await acceptor.async_accept(*loops[next], useTuple);
-    if (error && !isTemporary(error)) {
-      failure = fmt::format("accept tcp: {}", error.message());
-      for (auto& loop : loops) loop->stop();
-      co_return;
-    }
+    auto [error, accepted] = co_await acceptor.async_accept(*loops[next]);
+    if (error && !isTemporary(error)) co_return fmt::format("accept tcp: {}", error.message());
     if (error) {
       wait = wait == 0ms ? firstWait : std::min(wait * 2, std::chrono::milliseconds(longestWait));
       diagnostic(fmt::format("Accept error: {}; retrying in {}ms", error.message(), wait.count()));
       timer.expires_after(wait);
-      co_await timer.async_wait(useTuple);
+      co_await timer.async_wait();
       continue;
     }
     wait = 0ms;
+    Socket socket(std::move(accepted));
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     asio::co_spawn(*loops[next], serveConnection(std::move(socket), handler, headBudget),
@@ -218,12 +211,15 @@ std::string HttpServer::listenAndServe(unsigned short port) {
     Ticker::of(*loop);
     Poller::of(*loop);
   }
-  tcp::acceptor acceptor(*loops[0]);
-  if (std::string failure = openListener(acceptor, port); !failure.empty()) return failure;
+  Acceptor acceptor(*loops[0]);
+  if (Failure failure = openListener(acceptor, port)) return *failure;
 
-  std::string failure;
-  asio::co_spawn(*loops[0], acceptConnections(acceptor, loops, handler_, headBudget_, failure),
-                 asio::detached);
+  Failure failure;
+  asio::co_spawn(*loops[0], acceptConnections(acceptor, loops, handler_, headBudget_),
+                 [&](std::exception_ptr, Failure stopped) {
+                   failure = std::move(stopped);
+                   for (auto& loop : loops) loop->stop();
+                 });
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
   std::vector<std::jthread> workers;
   for (unsigned i = 1; i < threads; ++i) {
@@ -232,7 +228,7 @@ std::string HttpServer::listenAndServe(unsigned short port) {
   }
   loops[0]->run();
   for (auto& loop : loops) loop->stop();
-  return failure.empty() ? "server stopped" : failure;
+  return failure.value_or("server stopped");
 }
 
 }  // namespace platform

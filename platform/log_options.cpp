@@ -32,7 +32,7 @@ std::optional<long long> severityNamed(std::string_view name) {
   return std::nullopt;
 }
 
-Refusal checkVmodule(std::string_view value) {
+Failure checkVmodule(std::string_view value) {
   for (const std::string_view element : split(value, ',')) {
     if (element.empty()) continue;
     const auto parts = split(element, '=');
@@ -45,7 +45,7 @@ Refusal checkVmodule(std::string_view value) {
   return std::nullopt;
 }
 
-Refusal checkBacktraceAt(std::string_view value, std::string_view& file, long long& line) {
+Failure checkBacktraceAt(std::string_view value, std::string_view& file, long long& line) {
   const auto parts = split(value, ':');
   const auto number = parts.size() == 2 ? parseInteger(parts[1]) : std::nullopt;
   if (parts.size() != 2 || parts[0].find('.') == std::string_view::npos || !number) {
@@ -57,49 +57,34 @@ Refusal checkBacktraceAt(std::string_view value, std::string_view& file, long lo
   return std::nullopt;
 }
 
+Failure accepted(std::string_view) { return std::nullopt; }
+
 }  // namespace
 
-void defineLogOptions(Options& options, LogOptions& into) {
+void defineLogOptions(Options& options) {
   options.defineValue("log_dir", "string", "If non-empty, write log files in this directory",
-                      [&into](std::string_view value) -> Refusal {
-                        into.logDir = value;
-                        return std::nullopt;
-                      });
-  options.defineSwitch("logtostderr", "log to standard error instead of files",
-                       [&into](bool on) { into.logToStderr = on; });
-  options.defineSwitch("alsologtostderr", "log to standard error as well as files",
-                       [&into](bool on) { into.alsoLogToStderr = on; });
-  options.defineValue("v", "value", "log level for V logs", [&into](std::string_view value) {
-    const auto level = parseInteger(value);
-    if (!level) return Refusal(notAnInteger);
-    into.verbosity = *level;
-    return Refusal();
+                      accepted);
+  options.defineSwitch("logtostderr", "log to standard error instead of files", [](bool) {});
+  options.defineSwitch("alsologtostderr", "log to standard error as well as files", [](bool) {});
+  options.defineValue("v", "value", "log level for V logs", [](std::string_view value) {
+    return parseInteger(value) ? Failure() : Failure(notAnInteger);
   });
   options.defineValue("stderrthreshold", "value", "logs at or above this threshold go to stderr",
-                      [&into](std::string_view value) {
-                        auto level = severityNamed(value);
-                        if (!level) level = parseInteger(value);
-                        if (!level) return Refusal(notAnInteger);
-                        into.stderrThreshold = *level;
-                        return Refusal();
+                      [](std::string_view value) {
+                        const bool known = severityNamed(value) || parseInteger(value);
+                        return known ? Failure() : Failure(notAnInteger);
                       });
   options.defineValue("vmodule", "value",
                       "comma-separated list of pattern=N settings for file-filtered logging",
-                      [&into](std::string_view value) {
-                        Refusal refusal = checkVmodule(value);
-                        if (!refusal) into.vmodule = value;
-                        return refusal;
-                      });
+                      checkVmodule);
   options.defineValue("log_backtrace_at", "value",
                       "when logging hits line file:N, emit a stack trace",
-                      [&into](std::string_view value) {
+                      [](std::string_view value) {
                         std::string_view file;
                         long long line = 0;
-                        Refusal refusal = checkBacktraceAt(value, file, line);
-                        if (refusal) return refusal;
-                        into.backtraceAt = value;
-                        setBacktraceAt(file, line);
-                        return Refusal();
+                        Failure failure = checkBacktraceAt(value, file, line);
+                        if (!failure) setBacktraceAt(file, line);
+                        return failure;
                       });
 }
 

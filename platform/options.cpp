@@ -43,14 +43,14 @@ std::size_t printableSequenceLength(std::string_view text, std::size_t at) {
 void Options::defineSwitch(std::string name, std::string description,
                            std::function<void(bool)> set) {
   options_[std::move(name)] = {"", std::move(description), true,
-                               [set = std::move(set)](std::string_view value) -> Refusal {
+                               [set = std::move(set)](std::string_view value) -> Failure {
                                  set(value == "true");
                                  return std::nullopt;
                                }};
 }
 
 void Options::defineValue(std::string name, std::string typeName, std::string description,
-                          std::function<Refusal(std::string_view)> set) {
+                          std::function<Failure(std::string_view)> set) {
   options_[std::move(name)] = {std::move(typeName), std::move(description), false, std::move(set)};
 }
 
@@ -90,9 +90,9 @@ Options::Result Options::parse(std::span<const std::string_view> arguments) cons
       arguments = arguments.subspan(1);
     }
     if (!value) return failure(fmt::format("flag needs an argument: -{}", name));
-    if (const Refusal refusal = option.set(*value)) {
+    if (const Failure refused = option.set(*value)) {
       return failure(
-          fmt::format("invalid value {} for flag -{}: {}", quoted(*value), name, *refusal));
+          fmt::format("invalid value {} for flag -{}: {}", quoted(*value), name, *refused));
     }
   }
   return {Outcome::parsed, ""};

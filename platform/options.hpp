@@ -7,11 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure.hpp"
+
 // Command-line options in the single-dash style: -name, -name=value, -name value, --name.
 namespace platform {
-
-/// Why a value was refused, or nothing when it was taken.
-using Refusal = std::optional<std::string>;
 
 class Options {
  public:
@@ -23,9 +22,10 @@ class Options {
 
   /// A switch: -name or -name=BOOL, never the next argument.
   void defineSwitch(std::string name, std::string description, std::function<void(bool)> set);
-  /// An option that takes a value; `typeName` is shown in the usage summary.
+  /// An option that takes a value; `typeName` is shown in the usage summary, and `set` refuses
+  /// a value by saying why.
   void defineValue(std::string name, std::string typeName, std::string description,
-                   std::function<Refusal(std::string_view)> set);
+                   std::function<Failure(std::string_view)> set);
 
   /// Parses the arguments after the program name, one at a time, until the options end.
   Result parse(std::span<const std::string_view> arguments) const;
@@ -40,7 +40,7 @@ class Options {
     std::string typeName;
     std::string description;
     bool isSwitch;
-    std::function<Refusal(std::string_view)> set;
+    std::function<Failure(std::string_view)> set;
   };
   std::map<std::string, Option, std::less<>> options_;
 };

@@ -1,7 +1,5 @@
 #include "platform/request_reader.hpp"
 
-#include <boost/asio/as_tuple.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/http/error.hpp>
 #include <limits>
 #include <stdexcept>
@@ -66,8 +64,7 @@ asio::awaitable<error_code> RequestReader::parseMore() {
     }
     const auto into = room();
     if (!into) co_return http::error::header_limit;
-    auto [error, size] =
-        co_await socket_.async_read_some(*into, asio::as_tuple(asio::use_awaitable));
+    auto [error, size] = co_await socket_.async_read_some(*into);
     if (error == asio::error::eof) {
       if (!parser_->got_some()) co_return http::error::end_of_stream;
       error_code ended;

@@ -3,8 +3,6 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <boost/asio/as_tuple.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/status.hpp>
 #include <ctime>
@@ -84,8 +82,7 @@ asio::awaitable<void> Response::finish() {
   const std::string text = head(false, body_.size());
   const std::array<asio::const_buffer, 2> buffers = {
       asio::buffer(text), asio::buffer(body_.data(), sendsBody ? body_.size() : 0)};
-  auto [error, size] =
-      co_await asio::async_write(connection_.socket, buffers, asio::as_tuple(asio::use_awaitable));
+  auto [error, size] = co_await asio::async_write(connection_.socket, buffers);
   broken_ = static_cast<bool>(error);
 }
 

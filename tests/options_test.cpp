@@ -25,18 +25,16 @@ void PrintTo(const Case& test, std::ostream* out) {
   for (const std::string_view argument : test.arguments) *out << " " << support::quoted(argument);
 }
 
-platform::Options::Result parse(const std::vector<std::string_view>& arguments,
-                                platform::log::LogOptions& into) {
+platform::Options::Result parse(const std::vector<std::string_view>& arguments) {
   platform::Options options;
-  platform::log::defineLogOptions(options, into);
+  platform::log::defineLogOptions(options);
   return options.parse(arguments);
 }
 
 class CommandLine : public testing::TestWithParam<Case> {};
 
 TEST_P(CommandLine, GivesTheOutcomeAndMessage) {
-  platform::log::LogOptions into;
-  const auto result = parse(GetParam().arguments, into);
+  const auto result = parse(GetParam().arguments);
   EXPECT_EQ(result.outcome, GetParam().outcome);
   EXPECT_EQ(result.message, GetParam().message);
 }
@@ -126,30 +124,22 @@ const Case cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLine, testing::ValuesIn(cases));
 
-TEST(Options, StoresTheValuesGiven) {
-  platform::log::LogOptions into;
-  parse({"-logtostderr=0", "-alsologtostderr", "-v", "4", "-stderrthreshold=info",
-         "-log_dir=/var/log", "-vmodule=x=1"},
-        into);
-  EXPECT_FALSE(into.logToStderr);
-  EXPECT_TRUE(into.alsoLogToStderr);
-  EXPECT_EQ(into.verbosity, 4);
-  EXPECT_EQ(into.stderrThreshold, 0);
-  EXPECT_EQ(into.logDir, "/var/log");
-  EXPECT_EQ(into.vmodule, "x=1");
+TEST(Options, TakesEveryLoggingOptionTogether) {
+  const auto result = parse({"-logtostderr=0", "-alsologtostderr", "-v", "4",
+                             "-stderrthreshold=info", "-log_dir=/var/log", "-vmodule=x=1"});
+  EXPECT_EQ(result.outcome, Outcome::parsed);
+  EXPECT_EQ(result.message, "");
 }
 
 TEST(Options, UsageListsEveryOptionSortedByName) {
   platform::Options options;
-  platform::log::LogOptions into;
-  platform::log::defineLogOptions(options, into);
+  platform::log::defineLogOptions(options);
   EXPECT_EQ(options.usage("./flipbook"), support::expectedUsage("./flipbook"));
 }
 
 TEST(Options, ParseOrExitEndsWithTheStatusOfTheOutcome) {
   platform::Options options;
-  platform::log::LogOptions into;
-  platform::log::defineLogOptions(options, into);
+  platform::log::defineLogOptions(options);
   const auto run = [&](std::vector<std::string> words) {
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
