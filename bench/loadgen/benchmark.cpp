@@ -61,6 +61,7 @@ Target makeTarget(const Settings& settings) {
   target.sourceAddresses = loopback ? static_cast<std::uint32_t>(settings.sourceAddresses) : 0;
   target.request = request(settings);
   target.inflate = settings.inflate;
+  target.pollInterval = std::chrono::microseconds(settings.pollMicroseconds);
   return target;
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace loadgen {
 
@@ -64,8 +65,7 @@ void Loop::run() {
   while (!run_.stopping()) {
     const Clock::time_point now = Clock::now();
     openDueStreams(now);
-    const int ready =
-        epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), waitMilliseconds(now));
+    const int ready = waitForEvents(events, now);
     for (int i = 0; i < ready; ++i) onEvent(streams_[events[i].data.u32]);
   }
   finish();
@@ -76,6 +76,18 @@ void Loop::openDueStreams(Clock::time_point now) {
     open(opened_++);
     nextConnect_ += connectInterval_;
   }
+}
+
+// On loopback the sender pays for waking the receiver, so a loop that sleeps until data
+// arrives adds a wake-up to the server's cost of each frame; looking on a short beat does not.
+int Loop::waitForEvents(std::span<epoll_event> events, Clock::time_point now) {
+  const auto capacity = static_cast<int>(events.size());
+  if (target_.pollInterval.count() == 0) {
+    return epoll_wait(epoll_, events.data(), capacity, waitMilliseconds(now));
+  }
+  const int ready = epoll_wait(epoll_, events.data(), capacity, 0);
+  if (ready == 0) std::this_thread::sleep_for(target_.pollInterval);
+  return ready;
 }
 
 int Loop::waitMilliseconds(Clock::time_point now) const {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <sys/epoll.h>
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ struct Target {
   std::string request;
   std::uint32_t sourceAddresses = 0;  // loopback sources to spread over; 0 lets the kernel pick
   bool inflate = false;               // check inside compressed bodies
+  std::chrono::microseconds pollInterval{0};  // between looks at idle sockets; 0: sleep till data
 };
 
 // What one loop saw; the counts are of the measuring window.
@@ -49,6 +52,7 @@ class Loop {
  private:
   void openDueStreams(Clock::time_point now);
   void open(std::uint32_t index);
+  int waitForEvents(std::span<epoll_event> events, Clock::time_point now);
   int waitMilliseconds(Clock::time_point now) const;
   void onEvent(Stream& stream);
   void onConnected(Stream& stream);

@@ -41,6 +41,10 @@ void defineSettings(platform::Options& options, Settings& s) {
                 s.rampTimeoutSeconds);
   defineCount(options, "server-pid", "the server's process, for its CPU time and memory", 0,
               s.serverPid);
+  defineCount(options, "poll-us",
+              "microseconds between looks at idle sockets, the precision of frame times "
+              "(0: sleep until data arrives; default 500)",
+              0, s.pollMicroseconds);
   options.defineSwitch("gzip", "send Accept-Encoding: gzip", [&s](bool on) { s.gzip = on; });
   options.defineSwitch("inflate", "inflate compressed bodies to check their frames (few streams)",
                        [&s](bool on) { s.inflate = on; });

@@ -17,8 +17,9 @@ struct Settings {
   long long sourceAddresses = 64;
   double warmupSeconds = 5;
   double windowSeconds = 15;
-  double rampTimeoutSeconds = 0;  // 0: the ramp's own length and half a minute
-  long long serverPid = 0;        // 0: no server figures
+  double rampTimeoutSeconds = 0;     // 0: the ramp's own length and half a minute
+  long long serverPid = 0;           // 0: no server figures
+  long long pollMicroseconds = 500;  // 0: each loop sleeps until data arrives
   bool gzip = false;
   bool inflate = false;
   std::string label = "server";
