@@ -65,12 +65,25 @@ Target makeTarget(const Settings& settings) {
   return target;
 }
 
+// Says so when the streams may not find a free port; each source address has its own range.
+void warnIfPortsRunShort(long long streams, std::uint32_t sourceAddresses) {
+  const auto range = proc::localPortRange();
+  if (!range) return;
+  const long long ports = range->second - range->first + 1;
+  const long long sources = std::max<long long>(1, sourceAddresses);
+  if (streams > ports * sources) {
+    fmt::print(stderr, "warning: {} streams but only {} local ports for each of {} sources\n",
+               streams, ports, sources);
+  }
+}
+
 class Benchmark {
  public:
   explicit Benchmark(const Settings& settings)
       : settings_(settings),
         target_(makeTarget(settings)),
         server_(static_cast<pid_t>(settings.serverPid)) {
+    warnIfPortsRunShort(settings.streams, target_.sourceAddresses);
     const auto streams = static_cast<std::uint32_t>(settings.streams);
     const auto threads = static_cast<std::uint32_t>(std::min(settings.threads, settings.streams));
     const double connectsPerLoop = static_cast<double>(settings.connectsPerSecond) / threads;

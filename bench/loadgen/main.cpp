@@ -2,7 +2,6 @@
 // row, the frames each stream gets, the gaps between them, and what the server spends on them.
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -16,18 +15,6 @@ namespace {
 constexpr long long maxPort = 65535;
 constexpr long long maxSourceAddresses = 65536;
 constexpr unsigned long spareFiles = 64;
-
-// Says so when the streams may not find a free port; each source address has its own range.
-void warnIfPortsRunShort(const loadgen::Settings& settings) {
-  const auto range = loadgen::proc::localPortRange();
-  if (!range) return;
-  const long long ports = range->second - range->first + 1;
-  const long long sources = std::max(1LL, settings.sourceAddresses);
-  if (settings.streams > ports * sources) {
-    fmt::print(stderr, "warning: {} streams but only {} local ports for each of {} sources\n",
-               settings.streams, ports, sources);
-  }
-}
 
 std::string refusal(const loadgen::Settings& settings) {
   if (settings.port > maxPort) return "the port is above 65535";
@@ -67,7 +54,6 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "flipbook-loadgen: {}\n", why);
     return 2;
   }
-  warnIfPortsRunShort(settings);
   try {
     const loadgen::Results results = loadgen::runBenchmark(settings);
     fmt::print(stderr, "{}", loadgen::summary(results));
