@@ -69,7 +69,7 @@ platform::StreamTask handler(Response& w, const Request& r) {
     co_await stream.sleep(source.GetSleep());
     if (i >= length) i = 0;
     const frames::FrameText frame = source.GetFrame(i);
-    stream.write({clearAndHome, frame.text(), "\n"}, frame.deflated());
+    stream.write({clearAndHome, frame.text(), "\n"}, {frame.chunk(), frame.deflatedChunk()});
     co_await stream.flush();
   }
   LOG(info, "Client stopped listening");

@@ -9,33 +9,31 @@
 
 namespace frames {
 
-/// Pairs a set's frames with their deflated forms, which the build makes in the same order.
-inline std::vector<StoredFrame> storedFrames(std::string_view art, std::string_view deflated) {
-  const std::vector<std::string_view> texts = splitFrames(art);
-  const std::vector<std::string_view> forms = splitDeflated(deflated);
+/// A set's frames from the file of prepared frames the build makes of its art: for each frame
+/// the plain chunk, then the deflated one. The text is the plain chunk's data without the
+/// clear-and-home prefix before it and the LF after it.
+inline std::vector<StoredFrame> storedFrames(std::string_view prepared) {
+  constexpr std::size_t prefix = 7;
+  const std::vector<std::string_view> records = splitRecords(prepared);
   std::vector<StoredFrame> frames;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    frames.push_back({texts[i], i < forms.size() ? forms[i] : std::string_view()});
+  for (std::size_t i = 0; i + 1 < records.size(); i += 2) {
+    const std::string_view sent = dataOf(records[i]);
+    frames.push_back({sent.substr(prefix, sent.size() - prefix - 1), records[i], records[i + 1]});
   }
   return frames;
 }
 
 }  // namespace frames
 
-// Declares the art that the build embeds from frames/art/NAME.txt, with its deflated frames,
-// and defines NAMEStoredFrames(), the frames split once on first use. The bytes stay in the
-// binary's read-only data.
-#define FLIPBOOK_EMBEDDED_ART(name)                                                          \
-  extern "C" const char flipbook_art_##name##_begin[];                                       \
-  extern "C" const char flipbook_art_##name##_end[];                                         \
-  extern "C" const char flipbook_deflated_##name##_begin[];                                  \
-  extern "C" const char flipbook_deflated_##name##_end[];                                    \
-  static FrameList name##StoredFrames() {                                                    \
-    static const std::vector<StoredFrame> frames = storedFrames(                             \
-        {flipbook_art_##name##_begin,                                                        \
-         static_cast<std::size_t>(flipbook_art_##name##_end - flipbook_art_##name##_begin)}, \
-        {flipbook_deflated_##name##_begin,                                                   \
-         static_cast<std::size_t>(flipbook_deflated_##name##_end -                           \
-                                  flipbook_deflated_##name##_begin)});                       \
-    return frames;                                                                           \
+// Declares a set's frames, which the build prepares from frames/art/NAME.txt and embeds in
+// read-only data, and defines NAMEStoredFrames(), the frames found in it once on first use.
+#define FLIPBOOK_EMBEDDED_ART(name)                                               \
+  extern "C" const char flipbook_frames_##name##_begin[];                         \
+  extern "C" const char flipbook_frames_##name##_end[];                           \
+  static FrameList name##StoredFrames() {                                         \
+    static const std::vector<StoredFrame> frames =                                \
+        storedFrames({flipbook_frames_##name##_begin,                             \
+                      static_cast<std::size_t>(flipbook_frames_##name##_end -     \
+                                               flipbook_frames_##name##_begin)}); \
+    return frames;                                                                \
   }

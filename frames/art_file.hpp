@@ -1,8 +1,10 @@
 #pragma once
-// The layout of a set's art file, and of the file of deflated frames the build makes from it.
+// The layout of a set's art file, and of the file of prepared frames the build makes from it.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,17 +24,34 @@ inline std::vector<std::string_view> splitFrames(std::string_view art) {
   return frames;
 }
 
-/// Splits a file of deflated frames: each is a four-byte little-endian length, then its bytes.
-inline std::vector<std::string_view> splitDeflated(std::string_view file) {
-  std::vector<std::string_view> pieces;
+/// `data` as one HTTP/1.1 chunk: its size in hexadecimal, CRLF, the data, CRLF.
+inline std::string chunkOf(std::string_view data) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string size;
+  for (std::size_t left = data.size(); size.empty() || left > 0; left /= 16) {
+    size.insert(size.begin(), digits[left % 16]);
+  }
+  return size + "\r\n" + std::string(data) + "\r\n";
+}
+
+/// The data of a chunk that `chunkOf` made.
+inline std::string_view dataOf(std::string_view chunk) {
+  const auto lineEnd = chunk.find("\r\n");
+  if (lineEnd == std::string_view::npos || chunk.size() < lineEnd + 4) return {};
+  return chunk.substr(lineEnd + 2, chunk.size() - lineEnd - 4);
+}
+
+/// Splits a file of records: each is a four-byte little-endian length, then its bytes.
+inline std::vector<std::string_view> splitRecords(std::string_view file) {
+  std::vector<std::string_view> records;
   while (file.size() >= 4) {
     std::size_t size = 0;
     for (int i = 3; i >= 0; --i) size = size << 8 | static_cast<std::uint8_t>(file[i]);
     file.remove_prefix(4);
-    pieces.push_back(file.substr(0, size));
+    records.push_back(file.substr(0, size));
     file.remove_prefix(std::min(size, file.size()));
   }
-  return pieces;
+  return records;
 }
 
 }  // namespace frames

@@ -13,10 +13,11 @@
 namespace frames {
 
 /// A stored frame: its text, and the bytes the stream sends for it (the clear-and-home prefix,
-/// the text and an LF) deflated once at build time, or nothing when there are none.
+/// the text and an LF) prepared at build time as one HTTP/1.1 chunk, plain and deflated.
 struct StoredFrame {
   std::string_view text;
-  std::string_view deflated;
+  std::string_view chunk;
+  std::string_view deflatedChunk;
 };
 
 /// The text of one frame: a stored frame, not copied, or a short computed text held inline.
@@ -30,8 +31,13 @@ class FrameText {
   std::string_view text() const {
     return stored_ ? stored_->text : std::string_view(inline_.data(), inlineSize_);
   }
-  /// The stream's bytes for this frame, deflated at build time; empty for a computed frame.
-  std::string_view deflated() const { return stored_ ? stored_->deflated : std::string_view(); }
+  /// The stream's bytes for this frame as one chunk, prepared at build time; empty for a
+  /// computed frame.
+  std::string_view chunk() const { return stored_ ? stored_->chunk : std::string_view(); }
+  /// The same bytes deflated, as one chunk of a gzip body; empty for a computed frame.
+  std::string_view deflatedChunk() const {
+    return stored_ ? stored_->deflatedChunk : std::string_view();
+  }
 
  private:
   static constexpr std::size_t inlineCapacity = 48;

@@ -157,6 +157,21 @@ asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
   co_await closeGracefully(connection);
 }
 
+void serve(Socket socket, asio::io_context& loop, const HttpServer::RequestHandler& handler,
+           HeadBudget& headBudget) {
+  boost::system::error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
+  asio::co_spawn(loop, serveConnection(std::move(socket), handler, headBudget),
+                 [](std::exception_ptr problem) {
+                   if (!problem) return;
+                   try {
+                     std::rethrow_exception(problem);
+                   } catch (const std::exception& exception) {
+                     diagnostic(fmt::format("connection failed: {}", exception.what()));
+                   }
+                 });
+}
+
 // Accepts connections and hands each to the next loop in turn; returns only when accepting
 // fails for good.
 asio::awaitable<Failure> acceptConnections(Acceptor& acceptor,
@@ -165,31 +180,27 @@ asio::awaitable<Failure> acceptConnections(Acceptor& acceptor,
                                            HeadBudget& headBudget) {
   constexpr auto firstWait = 5ms;
   constexpr auto longestWait = 1000ms;
+  // A loop busy with its streams comes back to accepting once a turn: then it takes all that
+  // wait, up to this many.
+  constexpr int batch = 64;
   auto wait = std::chrono::milliseconds(0);
   Timer timer(acceptor.get_executor());
-  for (std::size_t next = 0;; next = (next + 1) % loops.size()) {
+  acceptor.non_blocking(true);
+  for (std::size_t next = 0;;) {
     auto [error, accepted] = co_await acceptor.async_accept(*loops[next]);
-    if (error && !isTemporary(error)) co_return fmt::format("accept tcp: {}", error.message());
-    if (error) {
-      wait = wait == 0ms ? firstWait : std::min(wait * 2, std::chrono::milliseconds(longestWait));
-      diagnostic(fmt::format("Accept error: {}; retrying in {}ms", error.message(), wait.count()));
-      timer.expires_after(wait);
-      co_await timer.async_wait();
-      continue;
+    for (int taken = 1; !error; ++taken) {
+      wait = 0ms;
+      serve(Socket(std::move(accepted)), *loops[next], handler, headBudget);
+      next = (next + 1) % loops.size();
+      if (taken == batch) break;
+      accepted = acceptor.accept(*loops[next], error);
     }
-    wait = 0ms;
-    Socket socket(std::move(accepted));
-    boost::system::error_code ignored;
-    socket.set_option(tcp::no_delay(true), ignored);
-    asio::co_spawn(*loops[next], serveConnection(std::move(socket), handler, headBudget),
-                   [](std::exception_ptr problem) {
-                     if (!problem) return;
-                     try {
-                       std::rethrow_exception(problem);
-                     } catch (const std::exception& exception) {
-                       diagnostic(fmt::format("connection failed: {}", exception.what()));
-                     }
-                   });
+    if (!error || error == asio::error::would_block || error == asio::error::try_again) continue;
+    if (!isTemporary(error)) co_return fmt::format("accept tcp: {}", error.message());
+    wait = wait == 0ms ? firstWait : std::min(wait * 2, std::chrono::milliseconds(longestWait));
+    diagnostic(fmt::format("Accept error: {}; retrying in {}ms", error.message(), wait.count()));
+    timer.expires_after(wait);
+    co_await timer.async_wait();
   }
 }
 

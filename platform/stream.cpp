@@ -1,5 +1,6 @@
 #include "platform/stream.hpp"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,6 +25,13 @@ constexpr std::size_t largestStoredBlock = 65535;
 // Input ending or failing is how a client is seen to go.
 constexpr std::uint32_t input = EPOLLIN | EPOLLRDHUP;
 constexpr std::uint32_t room = EPOLLOUT;
+
+// The data of a prepared chunk, for a body that is not chunked.
+std::string_view dataOf(std::string_view chunk) {
+  const auto lineEnd = chunk.find("\r\n");
+  if (lineEnd == std::string_view::npos || chunk.size() < lineEnd + 4) return {};
+  return chunk.substr(lineEnd + 2, chunk.size() - lineEnd - 4);
+}
 
 }  // namespace
 
@@ -62,9 +70,24 @@ bool Task::keepAfterEnd() noexcept {
   return closing_;
 }
 
-void Task::write(std::initializer_list<std::string_view> pieces, std::string_view deflated) {
+void Task::write(std::initializer_list<std::string_view> pieces, PreparedChunks prepared) {
   if (pieces.size() > maxWritten) throw std::length_error("too many pieces for one flush");
   if (pieceCount_ > 0) throw std::logic_error("one write for each flush");
+  const std::string_view chunk = gzip_ ? prepared.deflated : prepared.plain;
+  // A gzip body's first chunk begins with the gzip header, so it cannot be a prepared one.
+  if (chunk.empty() || (gzip_ && !gzipHeaderSent_)) {
+    writeFramed(pieces, dataOf(prepared.deflated));
+  } else if (chunked_) {
+    add(chunk);
+    wholeChunks_ = true;
+  } else {
+    add(dataOf(chunk));
+  }
+}
+
+// Queues what is written for the framing that sending it adds: a chunk's size line and CRLF, and
+// for a gzip body its header first and a stored block's header where nothing was deflated.
+void Task::writeFramed(std::initializer_list<std::string_view> pieces, std::string_view deflated) {
   if (!gzip_) {
     for (const std::string_view piece : pieces) add(piece);
     return;
@@ -99,10 +122,10 @@ bool Task::sendPending() {
   }
   std::size_t body = 0;
   for (std::size_t i = 0; i < pieceCount_; ++i) body += pieces_[i].size();
-  const bool framed = chunked_ && (body > 0 || lastChunk_);
+  const bool framed = chunked_ && !wholeChunks_ && (body > 0 || lastChunk_);
   if (sent_ == 0) {
-    const char* end =
-        framed ? fmt::format_to(chunkLine_.data(), "{:x}\r\n", body) : chunkLine_.data();
+    const char* end = framed ? fmt::format_to(chunkLine_.data(), FMT_COMPILE("{:x}\r\n"), body)
+                             : chunkLine_.data();
     chunkLineSize_ = static_cast<std::uint8_t>(end - chunkLine_.data());
     if (body > largestChunk_) fitSendBuffer(body);
   }
@@ -128,9 +151,12 @@ bool Task::sendPending() {
     msghdr message{};
     message.msg_iov = vectors.data();
     message.msg_iovlen = count;
+    constexpr int flags = MSG_NOSIGNAL | MSG_DONTWAIT;
     ssize_t written;
     do {
-      written = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+      // One piece, as a prepared chunk is, is cheaper to send without a vector.
+      written = count == 1 ? ::send(fd_, vectors[0].iov_base, vectors[0].iov_len, flags)
+                           : ::sendmsg(fd_, &message, flags);
     } while (written < 0 && errno == EINTR);
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
     if (written < 0) broken_ = true;
@@ -165,6 +191,7 @@ void Task::forgetPending() {
   chunkLineSize_ = 0;
   sent_ = 0;
   lastChunk_ = false;
+  wholeChunks_ = false;
 }
 
 // Suspends the flush until the socket has room; false when it cannot wait, and the write is

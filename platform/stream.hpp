@@ -17,6 +17,15 @@ namespace platform {
 
 class Stream;
 
+/// One write prepared ahead (at build time, say) in the forms a stream sends it: as one HTTP/1.1
+/// chunk, and deflated as one chunk of a gzip body (raw deflate from an empty window, ended by a
+/// sync flush). A chunk is its size in hexadecimal, CRLF, its data and CRLF. A form left empty
+/// is not prepared.
+struct PreparedChunks {
+  std::string_view plain;
+  std::string_view deflated;
+};
+
 /// What a stream handler returns. Its body starts at once, inside the request's handling; once
 /// it has begun a stream (`co_await response.stream(...)`) it goes on in its loop, resumed by the
 /// loop's ticker and by its socket's readiness, and outlives the request it came from. It is
@@ -65,7 +74,8 @@ class StreamTask::promise_type : private Poller::Watcher {
   static void ready(Watcher& watcher, std::uint32_t events);
   Handle task() { return Handle::from_promise(*this); }
   bool keepAfterEnd() noexcept;
-  void write(std::initializer_list<std::string_view> pieces, std::string_view deflated);
+  void write(std::initializer_list<std::string_view> pieces, PreparedChunks prepared);
+  void writeFramed(std::initializer_list<std::string_view> pieces, std::string_view deflated);
   void add(std::string_view piece);
   bool sendPending();
   void fitSendBuffer(std::size_t chunk);
@@ -95,7 +105,8 @@ class StreamTask::promise_type : private Poller::Watcher {
   bool chunked_ = false;
   bool gzip_ = false;
   bool gzipHeaderSent_ = false;
-  bool lastChunk_ = false;  ///< the chunked body's end is pending
+  bool lastChunk_ = false;    ///< the chunked body's end is pending
+  bool wholeChunks_ = false;  ///< what is pending is a chunk already, framing and all
   bool gone_ = false;
   bool broken_ = false;   ///< a write failed: later writes are dropped
   bool blocked_ = false;  ///< the task waits for room to write
@@ -136,12 +147,11 @@ class Stream {
   }
 
   /// Queues bytes for the next flush without copying: they must stay valid until it completes.
-  /// One write goes into each flush, of at most four pieces. `deflated`, when given, is the same
-  /// bytes deflated as one piece of a gzip body (raw deflate from an empty window, ended by a sync
-  /// flush): a gzip body sends it instead, at no cost; without it a gzip body sends the bytes as
-  /// they are, in a stored block of at most 65,535 bytes.
-  void write(std::initializer_list<std::string_view> pieces, std::string_view deflated = {}) {
-    task_.write(pieces, deflated);
+  /// One write goes into each flush, of at most four pieces. When the same bytes are `prepared`
+  /// in the form this stream sends, that form goes out instead, in one piece; otherwise a gzip
+  /// body sends the bytes as they are, in a stored block of at most 65,535 bytes.
+  void write(std::initializer_list<std::string_view> pieces, PreparedChunks prepared = {}) {
+    task_.write(pieces, prepared);
   }
 
   /// Sends what was written as one chunk, in one system call whenever the socket has room, and

@@ -11,7 +11,7 @@ namespace {
 void defineText(platform::Options& options, std::string name, std::string description,
                 std::string& into) {
   options.defineValue(std::move(name), "string", std::move(description),
-                      [&into](std::string_view text) -> platform::Refusal {
+                      [&into](std::string_view text) -> platform::Failure {
                         into = text;
                         return std::nullopt;
                       });

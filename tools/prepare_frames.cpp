@@ -1,11 +1,11 @@
-// Deflates each frame of a set's art as the stream sends it, for clients that accept gzip. Run by
-// the build:
-//   deflate_frames ART_FILE OUT_FILE
-// A frame's bytes on the wire (the clear-and-home prefix, the frame, an LF) become a raw
-// deflate piece that starts with an empty window and ends with a sync flush and no final block,
-// so that any sequence of pieces after a gzip header is a gzip stream whose decoder yields each
-// frame as soon as its piece arrives. OUT_FILE holds each piece after its four-byte
-// little-endian length, in the order of the frames.
+// Prepares each frame of a set's art in the forms the stream sends it, so that a frame costs one
+// send from read-only data. Run by the build:
+//   prepare_frames ART_FILE OUT_FILE
+// A frame's bytes on the wire are the clear-and-home prefix, the frame and an LF. They become one
+// HTTP/1.1 chunk as they are, and one chunk of a gzip body deflated: raw deflate that starts with
+// an empty window and ends with a sync flush and no final block, so that any sequence of them
+// after a gzip header decodes frame by frame as each arrives. OUT_FILE holds, frame by frame,
+// the plain chunk and then the deflated one, each after its four-byte little-endian length.
 #include <zlib.h>
 
 #include <cstdio>
@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::string_view clearAndHome = "\x1b[2J\x1b[H";
 
-std::string deflatePiece(const std::string& bytes) {
+std::string deflated(const std::string& bytes) {
   z_stream stream{};
   if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) !=
       Z_OK) {
@@ -37,8 +37,9 @@ std::string deflatePiece(const std::string& bytes) {
   return status == Z_OK && stream.avail_in == 0 ? out : std::string();
 }
 
-void appendLength(std::string& out, std::size_t size) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((size >> (8 * i)) & 0xff);
+void appendRecord(std::string& out, std::string_view record) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((record.size() >> (8 * i)) & 0xff);
+  out += record;
 }
 
 }  // namespace
@@ -49,20 +50,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
-  const std::string art{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in.good() && !in.eof()) {
+  if (!in) {
     std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
     return 1;
   }
+  const std::string art{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::string out;
   for (const std::string_view frame : frames::splitFrames(art)) {
-    const std::string piece = deflatePiece(std::string(clearAndHome) + std::string(frame) + "\n");
+    const std::string sent = std::string(clearAndHome) + std::string(frame) + "\n";
+    const std::string piece = deflated(sent);
     if (piece.empty()) {
       std::fprintf(stderr, "%s: deflate failed on %s\n", argv[0], argv[1]);
       return 1;
     }
-    appendLength(out, piece.size());
-    out += piece;
+    appendRecord(out, frames::chunkOf(sent));
+    appendRecord(out, frames::chunkOf(piece));
   }
   std::ofstream(argv[2], std::ios::binary) << out;
   return 0;

@@ -1,0 +1,63 @@
+// Every stored frame as the build prepares it: the stream's bytes for that frame as one chunk,
+// and deflated as one chunk of a gzip body, decodable at once after any frame before it, so that
+// a gzip stream may play the frames in the order it plays them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frames/art_file.hpp"
+#include "frames/frames.hpp"
+#include "tests/support/catalogue.hpp"
+#include "tests/support/constants.hpp"
+#include "tests/support/gunzip.hpp"
+
+namespace {
+
+using namespace support;
+
+const std::string gzipHeader("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10);
+
+std::string onScreen(std::string_view text) {
+  return std::string(clearAndHome) + std::string(text) + "\n";
+}
+
+TEST(PreparedFrames, HoldTheStreamsBytesForEachFrameAsOneChunk) {
+  for (const std::string& name : catalogue) {
+    if (name == "clock") continue;
+    SCOPED_TRACE(name);
+    const frames::FrameType& source = frames::FrameMap().at(name);
+    for (std::int64_t i = 0; i < source.GetLength(); ++i) {
+      const frames::FrameText frame = source.GetFrame(i);
+      EXPECT_EQ(frame.chunk(), frames::chunkOf(onScreen(frame.text()))) << "frame " << i;
+    }
+  }
+}
+
+TEST(PreparedFrames, DeflatedOnesDecodeFrameByFrameInThePlayingOrder) {
+  for (const std::string& name : catalogue) {
+    if (name == "clock") continue;
+    SCOPED_TRACE(name);
+    const frames::FrameType& source = frames::FrameMap().at(name);
+    const std::int64_t length = source.GetLength();
+    Gunzip decoder;
+    ASSERT_EQ(decoder.feed(gzipHeader), "");
+    // Every frame in order, then round again from the first.
+    for (std::int64_t i = 0; i <= length; ++i) {
+      const frames::FrameText frame = source.GetFrame(i % length);
+      const std::string_view deflated = frames::dataOf(frame.deflatedChunk());
+      ASSERT_FALSE(deflated.empty()) << "frame " << i % length;
+      EXPECT_EQ(frames::chunkOf(deflated), frame.deflatedChunk());
+      const auto decoded = decoder.feed(deflated);
+      ASSERT_TRUE(decoded) << "the decoder fails on frame " << i % length;
+      EXPECT_TRUE(*decoded == onScreen(frame.text()))
+          << "frame " << i % length << " decodes to " << decoded->size() << " bytes";
+    }
+  }
+}
+
+TEST(PreparedFrames, AComputedFrameHasNone) {
+  const frames::FrameText frame = frames::Clock().GetFrame(0);
+  EXPECT_TRUE(frame.chunk().empty() && frame.deflatedChunk().empty());
+}
+
+}  // namespace
