@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build and the tests need, when any is missing.
+# Installs the Debian 12 packages the build needs, when any is missing; with --tests, also
+# those the tests need.
 set -euo pipefail
 
+# dpkg-dev and file work out the Debian package's dependencies (cpack -G DEB).
 packages=(g++ cmake ninja-build libboost1.81-dev libfmt-dev libgtest-dev googletest
-          clang-format curl python3)
+          clang-format curl python3 dpkg-dev file)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(clang libclang-rt-14-dev)
+  # clang for the ThreadSanitizer and fuzz builds, iproute2 for the tests' network namespaces.
+  packages+=(clang libclang-rt-14-dev iproute2)
 fi
 
 missing=()
