@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test stage: the formatting check, the normal
-# build's tests, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, a
-# ThreadSanitizer run of concurrent streams, the fuzz targets for a bounded time, and the Debian
-# package. A failed stage does not stop the others; the output ends with one line per stage and
-# "stages: N passed, M failed", and the exit status is non-zero when any stage failed.
+# Installs what is missing, builds, and runs every test stage, in the order listed at the end of
+# this file. A failed stage does not stop the others; the output ends with one line per stage
+# and "stages: N passed, M failed", and the exit status is non-zero when any stage failed.
 #
 # Each test build has a folder of its own (build-test, build-asan, build-tsan, build-fuzz), apart
 # from scripts/run.sh's build/, so switching between the two commands rebuilds nothing.
@@ -67,6 +65,11 @@ stage_package() {
   bash tests/deploy/package_test.sh build-test
 }
 
+stage_proxy() {
+  cmake --build build-test -j "$jobs" --target flipbook
+  bash tests/deploy/proxy_test.sh build-test/flipbook
+}
+
 stage_fuzzing() {
   CXX=clang++ configure build-fuzz -DFLIPBOOK_FUZZ=ON -DFLIPBOOK_TESTS=OFF
   isolated bash scripts/fuzz.sh "$fuzz_seconds" build-fuzz
@@ -105,6 +108,7 @@ stage "ASan and UBSan" stage_sanitizers
 stage "ThreadSanitizer" stage_thread_sanitizer
 stage "fuzzing, ${fuzz_seconds} s a target" stage_fuzzing
 stage "Debian package" stage_package
+stage "behind nginx" stage_proxy
 
 printf '\n== summary\n'
 printf '%s\n' "${summary[@]}"
