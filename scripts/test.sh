@@ -70,6 +70,10 @@ stage_proxy() {
   bash tests/deploy/proxy_test.sh build-test/flipbook
 }
 
+stage_container() {
+  bash tests/deploy/container_test.sh
+}
+
 stage_fuzzing() {
   CXX=clang++ configure build-fuzz -DFLIPBOOK_FUZZ=ON -DFLIPBOOK_TESTS=OFF
   isolated bash scripts/fuzz.sh "$fuzz_seconds" build-fuzz
@@ -109,6 +113,7 @@ stage "ThreadSanitizer" stage_thread_sanitizer
 stage "fuzzing, ${fuzz_seconds} s a target" stage_fuzzing
 stage "Debian package" stage_package
 stage "behind nginx" stage_proxy
+stage "container recipe" stage_container
 
 printf '\n== summary\n'
 printf '%s\n' "${summary[@]}"
