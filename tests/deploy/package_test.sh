@@ -44,7 +44,7 @@ done
 
 unit_path=usr/lib/systemd/system/flipbook.service
 dpkg-deb -c "$deb" > "$scratch/contents.txt"
-for file in usr/bin/flipbook usr/share/doc/flipbook/README.md "$unit_path"; do
+for file in usr/bin/flipbook usr/share/doc/flipbook/{README,deploying}.md "$unit_path"; do
   grep -q " \./$file\$" "$scratch/contents.txt" || fail "the package lacks /$file"
 done
 
