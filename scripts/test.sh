@@ -82,9 +82,15 @@ stage_fuzzing() {
 # What a stage's summary line says besides passed or failed: ctest's count, or the stage's
 # last line.
 outcome() {
-  local log=$1
-  grep -E 'tests passed|tests failed out of' "$log" | tail -n 1 | sed 's/^[0-9]*% //' ||
-    true
+  local log=$1 counts
+  counts=$(sed -n 's/^.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\1 \2/p' "$log" |
+    tail -n 1)
+  if [[ -n $counts ]]; then
+    set -- $counts
+    echo "$(($2 - $1)) of $2 tests passed"
+  else
+    grep -v '^\s*$' "$log" | tail -n 1 | cut -c 1-70
+  fi
 }
 
 summary=()
@@ -96,7 +102,6 @@ stage() {
   (set -e; "$function") 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
   detail=$(outcome "$log")
-  [[ -n $detail ]] || detail=$(grep -v '^\s*$' "$log" | tail -n 1 | cut -c 1-60)
   if ((status == 0)); then
     passed=$((passed + 1))
     summary+=("$(printf 'passed  %-22s %4d s  %s' "$name" $((SECONDS - started)) "$detail")")

@@ -19,7 +19,8 @@ apt_options=(-y -q -o DPkg::Lock::Timeout=300)
 cleanup() {
   if [[ $installed == yes ]]; then
     DEBIAN_FRONTEND=noninteractive apt-get purge "${apt_options[@]}" flipbook \
-      > "$scratch/purge.log" 2>&1 || { cat "$scratch/purge.log" >&2; echo "could not purge flipbook" >&2; }
+      > "$scratch/purge.log" 2>&1 ||
+      { cat "$scratch/purge.log" >&2; echo "could not purge flipbook" >&2; }
   fi
   rm -rf "$scratch"
 }
@@ -51,7 +52,8 @@ done
 if [[ $(id -u) -eq 0 ]] && ! dpkg-query -W flipbook > /dev/null 2>&1; then
   installed=yes
   DEBIAN_FRONTEND=noninteractive apt-get install "${apt_options[@]}" --no-install-recommends \
-    "$deb" > "$scratch/apt.log" 2>&1 || { cat "$scratch/apt.log" >&2; fail "apt-get install failed"; }
+    "$deb" > "$scratch/apt.log" 2>&1 ||
+    { cat "$scratch/apt.log" >&2; fail "apt-get install failed"; }
   root=/
   echo "installed with apt"
 else
@@ -97,4 +99,4 @@ fi
   true' sh "$binary" "$scratch/service.log" "$scratch/list.json"
 grep -q '"parrot"' "$scratch/list.json" ||
   { cat "$scratch/service.log" >&2; fail "the packaged binary did not answer /list"; }
-echo "package test passed: installs, runs, unit verifies, serves /list"
+echo "the package installs and serves, its unit verifies"

@@ -101,4 +101,4 @@ if grep 'buffered to a temporary file' "$scratch/nginx-error.log"; then
   fail "nginx spooled a stalled stream to disk"
 fi
 echo "a stalled client made nginx spool nothing to disk"
-echo "proxy test passed"
+echo "through nginx: frames one pause apart, 417, /list, streams end, nothing spooled"
