@@ -56,11 +56,16 @@ echo "the recipe builds with setup.sh's packages and runs the package as $user o
   exit 0
 }
 
+for tool in podman runc mmdebstrap; do
+  command -v "$tool" > /dev/null || fail "$tool is missing: apt-get install podman runc mmdebstrap"
+done
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/flipbook-container.XXXXXX")
-podman=(podman --root "$scratch/storage" --runroot "$scratch/run" --storage-driver vfs)
+# vfs storage and runc work where overlay mounts and crun do not (crun refuses a host whose
+# cgroups are half version 1, half version 2).
+podman=(podman --root "$scratch/storage" --runroot "$scratch/run" --storage-driver vfs
+        --runtime runc)
 cleanup() {
   "${podman[@]}" rm -f -a > /dev/null 2>&1 || true
-  "${podman[@]}" unshare rm -rf "$scratch/storage" 2> /dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -69,18 +74,22 @@ trap cleanup EXIT
 # the recipe asks for.
 mmdebstrap --quiet --variant=minbase bookworm "$scratch/debian.tar"
 "${podman[@]}" import --quiet "$scratch/debian.tar" docker.io/library/debian:12 > /dev/null
-"${podman[@]}" build --quiet --pull=never --isolation chroot --network host \
-  -f "$recipe" --ignorefile "$ignore" -t localhost/flipbook:test "$repo" > /dev/null
-echo "built the image"
+image=localhost/flipbook:test
+"${podman[@]}" build --pull=never --isolation chroot --network host -f "$recipe" \
+  --ignorefile "$ignore" -t "$image" "$repo" > "$scratch/build.log" 2>&1 ||
+  { tail -n 40 "$scratch/build.log" >&2; fail "the image did not build"; }
+echo "built the image, $("${podman[@]}" image inspect --format '{{.Size}}' "$image") bytes"
 
+# podman raises the container's limits past what an unprivileged sandbox may: ask for what the
+# test already has.
 "$repo/scripts/isolated.sh" bash -c '
   set -euo pipefail
-  podman=("${@:2}")
-  uid=$("${podman[@]}" run --rm --network host --entrypoint id localhost/flipbook:test -u)
+  podman=("${@:3}" run --network host --ulimit "nofile=$(ulimit -Hn)" --ulimit nproc=4096)
+  uid=$("${podman[@]}" --rm --entrypoint id "$2" -u)
   [[ $uid != 0 ]] || { echo "the container runs as root" >&2; exit 1; }
-  "${podman[@]}" run -d --name flipbook --network host localhost/flipbook:test > /dev/null
+  "${podman[@]}" -d --name flipbook "$2" > /dev/null
   for _ in $(seq 100); do curl -sf localhost:8080/list > "$1/list.json" && break; sleep 0.1; done
-  "${podman[@]}" stop -t 5 flipbook > /dev/null
+  "${@:3}" stop -t 5 flipbook > /dev/null
   grep -q "\"parrot\"" "$1/list.json" || { echo "the container did not answer /list" >&2; exit 1; }
   echo "the container runs as user $uid and answers /list"
-' isolated "$scratch" "${podman[@]}"
+' isolated "$scratch" "$image" "${podman[@]}"
