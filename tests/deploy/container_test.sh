@@ -52,7 +52,7 @@ done
 echo "the recipe builds with setup.sh's packages and runs the package as $user on 8080"
 
 [[ ${FLIPBOOK_CONTAINER_BUILD:-} == 1 ]] || {
-  echo "image not built (FLIPBOOK_CONTAINER_BUILD=1 builds and runs it)"
+  echo "recipe checked; FLIPBOOK_CONTAINER_BUILD=1 builds and runs the image"
   exit 0
 }
 

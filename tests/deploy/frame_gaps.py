@@ -2,7 +2,7 @@
 """Plays a stream with curl and times when each frame begins to arrive; prints the median and
 the largest gap between frames, and fails when frames come in bursts instead of one pause apart.
 
-    frame_gaps.py URL --pause-ms 70 [--frames 40] [--log SERVICE_LOG]
+    frame_gaps.py URL --pause-ms 70 [--frames 40] [--label TEXT] [--log SERVICE_LOG]
 
 With --log, curl is then stopped and the service's log must say "Client stopped listening"
 within about a second: the stream ends upstream when its viewer leaves.
@@ -48,7 +48,9 @@ def main():
     parser.add_argument("--frames", type=int, default=40)
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--log")
+    parser.add_argument("--label", help="names the stream in the output (default: the URL)")
     args = parser.parse_args()
+    label = args.label or args.url
 
     stops_before = stops_logged(args.log) if args.log else 0
     curl = subprocess.Popen(["curl", "-sN", args.url], stdout=subprocess.PIPE)
@@ -63,7 +65,7 @@ def main():
     gaps = [1000 * (later - earlier) for earlier, later in zip(times, times[1:])]
     if gaps:
         median, largest = statistics.median(gaps), max(gaps)
-        print(f"{args.url}: {len(gaps)} gaps, median {median:.1f} ms, largest {largest:.1f} ms")
+        print(f"{label}: {len(gaps)} gaps, median {median:.1f} ms, largest {largest:.1f} ms")
         # Bursts show as most gaps near zero and a few of many pauses.
         if not 0.6 * args.pause_ms <= median <= 1.6 * args.pause_ms:
             faults.append(f"median gap {median:.1f} ms, not about {args.pause_ms:.0f} ms")
@@ -77,11 +79,11 @@ def main():
         if stops_logged(args.log) == stops_before:
             faults.append(f'no "{STOPPED}" in the log within 1.5 s of closing curl')
         else:
-            print(f'"{STOPPED}" logged {1000 * (time.monotonic() - stopped_at):.0f} ms '
+            print(f'{label}: "{STOPPED}" logged {1000 * (time.monotonic() - stopped_at):.0f} ms '
                   "after curl was closed")
 
     for fault in faults:
-        print(f"{args.url}: {fault}", file=sys.stderr)
+        print(f"{label}: {fault}", file=sys.stderr)
     return 1 if faults else 0
 
 

@@ -80,9 +80,11 @@ status=$(curl -s -o /dev/null -w '%{http_code}' -A "$browser" "$proxied/parrot")
 [[ $status == 417 ]] || fail "a browser got $status through the proxy, not 417"
 
 for name in parrot clock; do
-  for url in "$direct/$name" "$proxied/$name"; do
-    python3 "$here/frame_gaps.py" "$url" --pause-ms 70 --log "$scratch/flipbook.log" ||
-      fail "frames of $url do not arrive one pause apart"
+  for way in direct "through nginx"; do
+    url=$direct/$name
+    [[ $way == direct ]] || url=$proxied/$name
+    python3 "$here/frame_gaps.py" "$url" --pause-ms 70 --label "$name $way" \
+      --log "$scratch/flipbook.log" || fail "frames of $url do not arrive one pause apart"
   done
 done
 
@@ -101,4 +103,4 @@ if grep 'buffered to a temporary file' "$scratch/nginx-error.log"; then
   fail "nginx spooled a stalled stream to disk"
 fi
 echo "a stalled client made nginx spool nothing to disk"
-echo "through nginx: frames one pause apart, 417, /list, streams end, nothing spooled"
+echo "through nginx: frames one pause apart, streams end, nothing spooled"
