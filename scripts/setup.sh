@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build and the tests need, when any is missing.
+# Installs the Debian 12 packages the build needs, when any is missing; with --tests, also
+# those the tests need.
 set -euo pipefail
 
+# dpkg-dev and file work out the Debian package's dependencies (cpack -G DEB).
 packages=(g++ cmake ninja-build libboost1.81-dev libfmt-dev libgtest-dev googletest
-          clang-format curl python3)
+          clang-format curl python3 dpkg-dev file)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(clang libclang-rt-14-dev)
+  # clang for the ThreadSanitizer and fuzz builds; nginx and iproute2 for the test behind a
+  # proxy in a network namespace.
+  packages+=(clang libclang-rt-14-dev nginx iproute2)
 fi
 
 missing=()
@@ -21,3 +25,9 @@ echo "Installing: ${missing[*]}"
 "${as_root[@]}" apt-get update -q
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends \
   "${missing[@]}"
+
+# Debian starts and enables nginx when it installs it; the tests run their own in a namespace.
+if [[ " ${missing[*]} " == *" nginx "* && -d /run/systemd/system ]]; then
+  echo "Stopping and disabling the system's nginx: the tests start their own."
+  "${as_root[@]}" systemctl disable --now nginx
+fi

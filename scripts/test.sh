@@ -1,40 +1,126 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, a ThreadSanitizer run of concurrent streams,
-# the fuzz targets for a bounded time, and the formatting check.
-set -euo pipefail
+# Installs what is missing, builds, and runs every test stage, in the order listed at the end of
+# this file. A failed stage does not stop the others; the output ends with one line per stage
+# and "stages: N passed, M failed", and the exit status is non-zero when any stage failed.
+#
+# Each test build has a folder of its own (build-test, build-asan, build-tsan, build-fuzz), apart
+# from scripts/run.sh's build/, so switching between the two commands rebuilds nothing.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh --tests
-jobs=$(nproc)
+bash scripts/setup.sh --tests || exit 1
+jobs=${FLIPBOOK_JOBS:-$(nproc)}
 fuzz_seconds=${FUZZ_SECONDS:-30}
+logs=$(mktemp -d "${TMPDIR:-/tmp}/flipbook-test.XXXXXX")
+trap 'rm -rf "$logs"' EXIT
 
-step() { printf '\n== %s\n' "$*"; }
+# The service tests bind port 8080, which the host may be using: they run in a network
+# namespace of their own.
+isolated() { scripts/isolated.sh "$@"; }
 
-step "format"
-git ls-files '*.cpp' '*.hpp' | tr '\n' '\0' |
-  xargs -0 clang-format --dry-run --Werror
+configure() {
+  local folder=$1
+  shift
+  cmake -S . -B "$folder" -G Ninja -DFLIPBOOK_WERROR=ON "$@" > /dev/null
+}
 
-step "build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+# A stage that runs no test fails: a test filter or a build option that matches nothing must
+# not pass quietly.
+run_ctest() {
+  local folder=$1
+  shift
+  isolated ctest --test-dir "$folder" -j "$jobs" --output-on-failure --timeout 300 \
+    --no-tests=error "$@"
+}
 
-step "AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFLIPBOOK_SANITIZE=ON > /dev/null
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 300 -E '_regenerates$'
+stage_format() {
+  git ls-files '*.cpp' '*.hpp' | tr '\n' '\0' | xargs -0 clang-format --dry-run --Werror
+  echo "$(git ls-files '*.cpp' '*.hpp' | wc -l) files formatted"
+}
 
-step "ThreadSanitizer"
-# clang: GCC 12 refuses the atomic fences Asio uses under ThreadSanitizer.
-CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLIPBOOK_TSAN=ON \
-  > /dev/null
-cmake --build build-tsan -j "$jobs" --target flipbook fault_test
-TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
-  build-tsan/fault_test --gtest_filter='FaultTest.ManyStreamsAcrossThreads'
+stage_build_and_test() {
+  configure build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLIPBOOK_TESTS=ON
+  cmake --build build-test -j "$jobs"
+  run_ctest build-test
+}
 
-if [[ -x scripts/fuzz.sh ]] || [[ -f scripts/fuzz.sh ]]; then
-  step "fuzzing, ${fuzz_seconds} s a target"
-  bash scripts/fuzz.sh "$fuzz_seconds"
-fi
+stage_sanitizers() {
+  configure build-asan -DCMAKE_BUILD_TYPE=Debug -DFLIPBOOK_TESTS=ON -DFLIPBOOK_SANITIZE=ON
+  cmake --build build-asan -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_ctest build-asan -E '_regenerates$'
+}
+
+stage_thread_sanitizer() {
+  # clang: GCC 12 refuses the atomic fences Asio uses under ThreadSanitizer.
+  CXX=clang++ configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLIPBOOK_TESTS=ON \
+    -DFLIPBOOK_TSAN=ON
+  cmake --build build-tsan -j "$jobs" --target flipbook fault_test
+  TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
+    run_ctest build-tsan -R '^FaultTest\.ManyStreamsAcrossThreads$'
+}
+
+stage_package() {
+  cmake --build build-test -j "$jobs" --target flipbook
+  bash tests/deploy/package_test.sh build-test
+}
+
+stage_proxy() {
+  cmake --build build-test -j "$jobs" --target flipbook
+  bash tests/deploy/proxy_test.sh build-test/flipbook
+}
+
+stage_container() {
+  bash tests/deploy/container_test.sh
+}
+
+stage_fuzzing() {
+  CXX=clang++ configure build-fuzz -DFLIPBOOK_FUZZ=ON -DFLIPBOOK_TESTS=OFF
+  isolated bash scripts/fuzz.sh "$fuzz_seconds" build-fuzz
+}
+
+# What a stage's summary line says besides passed or failed: ctest's count, or the stage's
+# last line.
+outcome() {
+  local log=$1 counts
+  counts=$(sed -n 's/^.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\1 \2/p' "$log" |
+    tail -n 1)
+  if [[ -n $counts ]]; then
+    set -- $counts
+    echo "$(($2 - $1)) of $2 tests passed"
+  else
+    grep -v '^\s*$' "$log" | tail -n 1 | cut -c 1-70
+  fi
+}
+
+summary=()
+passed=0
+failed=0
+stage() {
+  local name=$1 function=$2 log=$logs/$2.log started=$SECONDS status detail
+  printf '\n== %s\n' "$name"
+  (set -e; "$function") 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+  detail=$(outcome "$log")
+  if ((status == 0)); then
+    passed=$((passed + 1))
+    summary+=("$(printf 'passed  %-22s %4d s  %s' "$name" $((SECONDS - started)) "$detail")")
+  else
+    failed=$((failed + 1))
+    summary+=("$(printf 'FAILED  %-22s %4d s  %s' "$name" $((SECONDS - started)) "$detail")")
+  fi
+}
+
+stage "format" stage_format
+stage "build and test" stage_build_and_test
+stage "ASan and UBSan" stage_sanitizers
+stage "ThreadSanitizer" stage_thread_sanitizer
+stage "fuzzing, ${fuzz_seconds} s a target" stage_fuzzing
+stage "Debian package" stage_package
+stage "behind nginx" stage_proxy
+stage "container recipe" stage_container
+
+printf '\n== summary\n'
+printf '%s\n' "${summary[@]}"
+echo "stages: $passed passed, $failed failed"
+((failed == 0))

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Runs the service behind nginx with contrib/nginx.conf, both in a network namespace of their
+# own, and checks through the proxy that frames arrive one pause apart as they do directly,
+# that a browser still gets 417, that /list passes, that closing curl ends the stream upstream,
+# and that a client that stops reading makes nginx spool nothing to disk. Prints the frame gaps
+# measured through the proxy and directly. Everything nginx writes stays in a scratch folder.
+#
+#   tests/deploy/proxy_test.sh BINARY
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+binary=$(realpath "${1:?usage: proxy_test.sh BINARY}")
+if [[ ${FLIPBOOK_ISOLATED:-} != proxy ]]; then
+  FLIPBOOK_ISOLATED=proxy exec "$repo/scripts/isolated.sh" bash "$0" "$binary"
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/flipbook-proxy.XXXXXX")
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+  wait
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "proxy test: $*" >&2
+  for log in "$scratch"/*.log; do
+    echo "--- $(basename "$log")" >&2
+    tail -n 20 "$log" >&2
+  done
+  exit 1
+}
+
+wait_for() {
+  for _ in $(seq 100); do
+    curl -sf -o /dev/null "$1" && return 0
+    sleep 0.05
+  done
+  fail "nothing answers at $1"
+}
+
+# The http block of Debian's stock nginx.conf, with every path in the scratch folder.
+mkdir -p "$scratch/temp"
+cat > "$scratch/nginx.conf" <<EOF
+daemon off;
+user root;
+worker_processes 1;
+pid $scratch/nginx.pid;
+error_log $scratch/nginx-error.log info;
+events { worker_connections 256; }
+http {
+    sendfile on;
+    tcp_nopush on;
+    gzip on;
+    access_log $scratch/nginx-access.log;
+    client_body_temp_path $scratch/temp/body;
+    proxy_temp_path $scratch/temp/proxy;
+    fastcgi_temp_path $scratch/temp/fastcgi;
+    uwsgi_temp_path $scratch/temp/uwsgi;
+    scgi_temp_path $scratch/temp/scgi;
+    include $repo/contrib/nginx.conf;
+}
+EOF
+
+"$binary" 2> "$scratch/flipbook.log" &
+pids+=($!)
+nginx -p "$scratch" -c "$scratch/nginx.conf" -e "$scratch/nginx-error.log" &
+pids+=($!)
+direct=http://127.0.0.1:8080
+proxied=http://127.0.0.1:80
+wait_for "$direct/list"
+wait_for "$proxied/list"
+
+curl -s "$proxied/list" | grep -q '"parrot"' || fail "/list through the proxy does not name parrot"
+
+browser='Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0'
+status=$(curl -s -o /dev/null -w '%{http_code}' -A "$browser" "$proxied/parrot")
+[[ $status == 417 ]] || fail "a browser got $status through the proxy, not 417"
+
+for name in parrot clock; do
+  for way in direct "through nginx"; do
+    url=$direct/$name
+    [[ $way == direct ]] || url=$proxied/$name
+    python3 "$here/frame_gaps.py" "$url" --pause-ms 70 --label "$name $way" \
+      --log "$scratch/flipbook.log" || fail "frames of $url do not arrive one pause apart"
+  done
+done
+
+# A client that never reads a stream of large frames: nginx must hold the stream back rather
+# than spool it to a temporary file (which it unlinks at once, so only its log tells).
+python3 - <<'EOF'
+import socket, time
+client = socket.socket()
+client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+client.connect(("127.0.0.1", 80))
+client.sendall(b"GET /dvd HTTP/1.1\r\nHost: flipbook\r\nUser-Agent: curl/8\r\n\r\n")
+time.sleep(3)
+client.close()
+EOF
+if grep 'buffered to a temporary file' "$scratch/nginx-error.log"; then
+  fail "nginx spooled a stalled stream to disk"
+fi
+echo "a stalled client made nginx spool nothing to disk"
+echo "through nginx: frames one pause apart, streams end, nothing spooled"
