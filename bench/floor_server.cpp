@@ -2,19 +2,19 @@
 // with an endless chunked body of one prebuilt frame, sent with one send() a frame from a timing
 // wheel, and keeps nothing a connection but its descriptor. Measured against it, the load
 // generator shows its own ceiling; no real server can beat its figures.
-#include <fmt/format.h>
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <netinet/in.h>
 #include <sched.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <array>
-#include <cerrno>
 #include <thread>
+#include <unistd.h>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "bench/numeric_options.hpp"
 

@@ -1,8 +1,8 @@
 #include "bench/numeric_options.hpp"
 
-#include <fmt/format.h>
-
 #include <charconv>
+
+#include <fmt/format.h>
 
 namespace bench {
 

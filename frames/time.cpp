@@ -1,8 +1,8 @@
-#include <fmt/format.h>
-
 #include <array>
 #include <cstdlib>
 #include <ctime>
+
+#include <fmt/format.h>
 
 #include "frames/frames.hpp"
 

@@ -1,8 +1,9 @@
 // Path cleaning and routing. The input is a request target, or any path for the cleaner.
-#include <boost/beast/http/empty_body.hpp>
-#include <boost/beast/http/parser.hpp>
 #include <optional>
 #include <string>
+
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
 
 #include "fuzz/property.hpp"
 #include "platform/request.hpp"

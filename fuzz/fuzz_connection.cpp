@@ -1,6 +1,10 @@
 // A whole connection through the service's own routes and handlers, fed with the input as one
 // client's bytes over loopback TCP: no crash, no hang, at most one answer per request, and a
 // connection that the server refused is closed.
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -10,9 +14,6 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
-#include <chrono>
-#include <string>
-#include <vector>
 
 #include "fuzz/property.hpp"
 #include "platform/http_server.hpp"

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/buffer.hpp>
-#include <memory>
 
 #include "platform/socket.hpp"
 

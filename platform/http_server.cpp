@@ -1,18 +1,18 @@
 #include "platform/http_server.hpp"
 
-#include <fmt/format.h>
+#include <chrono>
+#include <memory>
 #include <sched.h>
 #include <sys/resource.h>
+#include <thread>
+#include <vector>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/error.hpp>
-#include <chrono>
-#include <memory>
-#include <thread>
-#include <vector>
+#include <fmt/format.h>
 
 #include "platform/failure.hpp"
 #include "platform/poller.hpp"

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <boost/asio/awaitable.hpp>
 #include <functional>
 #include <string>
+
+#include <boost/asio/awaitable.hpp>
 
 #include "platform/head_budget.hpp"
 #include "platform/request.hpp"

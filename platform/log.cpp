@@ -1,10 +1,10 @@
 #include "platform/log.hpp"
 
+#include <chrono>
+#include <ctime>
 #include <unistd.h>
 
 #include <boost/stacktrace.hpp>
-#include <chrono>
-#include <ctime>
 
 #include "platform/standard_error.hpp"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <fmt/format.h>
-
 #include <string>
 #include <string_view>
+
+#include <fmt/format.h>
 
 // A levelled log on standard error. Every entry is one write: a severity letter, MMDD,
 // hh:mm:ss.uuuuuu local time, the process id, file:line, "] " and the message.

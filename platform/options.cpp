@@ -1,11 +1,11 @@
 #include "platform/options.hpp"
 
-#include <fmt/format.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdlib>
+#include <unistd.h>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "platform/utf8.hpp"
 

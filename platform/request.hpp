@@ -1,11 +1,12 @@
 #pragma once
 
-#include <boost/beast/http/message.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <boost/beast/http/message.hpp>
 
 #include "platform/url.hpp"
 

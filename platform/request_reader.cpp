@@ -1,8 +1,9 @@
 #include "platform/request_reader.hpp"
 
-#include <boost/beast/http/error.hpp>
 #include <limits>
 #include <stdexcept>
+
+#include <boost/beast/http/error.hpp>
 
 #include "platform/connection.hpp"
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include <boost/asio/awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <optional>
 
 #include "platform/head_budget.hpp"
 #include "platform/socket.hpp"

@@ -1,11 +1,11 @@
 #include "platform/response.hpp"
 
-#include <fmt/format.h>
-
 #include <array>
+#include <ctime>
+
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/status.hpp>
-#include <ctime>
+#include <fmt/format.h>
 
 #include "platform/accept_encoding.hpp"
 

@@ -1,10 +1,10 @@
 #include "platform/standard_error.hpp"
 
-#include <fmt/format.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <mutex>
+#include <unistd.h>
+
+#include <fmt/format.h>
 
 namespace platform::standard_error {
 

@@ -1,13 +1,13 @@
 #include "platform/stream.hpp"
 
-#include <fmt/compile.h>
-#include <fmt/format.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <exception>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fmt/compile.h>
+#include <fmt/format.h>
 
 #include "platform/connection.hpp"
 #include "platform/standard_error.hpp"

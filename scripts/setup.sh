@@ -3,8 +3,9 @@
 # those the tests need.
 set -euo pipefail
 
-# dpkg-dev and file work out the Debian package's dependencies (cpack -G DEB).
-packages=(g++ cmake ninja-build libboost1.81-dev libfmt-dev libgtest-dev googletest
+# zlib deflates the frames at build time; dpkg-dev and file work out the Debian package's
+# dependencies (cpack -G DEB).
+packages=(g++ cmake ninja-build libboost1.81-dev libfmt-dev zlib1g-dev libgtest-dev googletest
           clang-format curl python3 dpkg-dev file)
 if [[ "${1:-}" == "--tests" ]]; then
   # clang for the ThreadSanitizer and fuzz builds; nginx and iproute2 for the test behind a

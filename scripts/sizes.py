@@ -9,12 +9,14 @@ The names come from the catalogue in frames/frames.cpp, each set's art and pause
 source file (the default pause from frames/frames.cpp). The terminal size is measured as a
 terminal draws the stream: each frame after clear-and-home, followed by a line break, so a
 frame of N lines needs N + 1 lines to keep its top line on screen. On the wire a frame is one
-HTTP chunk: its size in hex, CRLF, clear-and-home (7 bytes), the frame, a line break, CRLF.
+HTTP chunk: its size in hex, CRLF, clear-and-home (7 bytes), the frame, a line break, CRLF; to
+a client that accepts gzip, the same bytes deflated as the build deflates them.
 """
 import re
 import statistics
 import sys
 import unicodedata
+import zlib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -87,9 +89,22 @@ def screen_size(frames):
     return columns, lines
 
 
-def wire_bytes(frame):
-    body = CLEAR_AND_HOME + len(frame.encode("utf-8")) + 1
+def chunk_bytes(body):
     return len(f"{body:x}\r\n") + body + len("\r\n")
+
+
+def wire_bytes(frame):
+    return chunk_bytes(CLEAR_AND_HOME + len(frame.encode("utf-8")) + 1)
+
+
+def gzip_wire_bytes(frame):
+    """Each frame deflated alone from an empty window and ended by a sync flush, as the build
+    prepares it; the clock's frames go out in stored blocks (5 bytes each)."""
+    sent = b"\x1b[2J\x1b[H" + frame.encode("utf-8") + b"\n"
+    if frame in CLOCK_FRAMES:
+        return chunk_bytes(5 + len(sent))
+    deflater = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
+    return chunk_bytes(len(deflater.compress(sent) + deflater.flush(zlib.Z_SYNC_FLUSH)))
 
 
 def colour(frames):
@@ -101,21 +116,26 @@ def main():
     for names, frames, pause in catalogue(source_files()):
         columns, lines = screen_size(frames)
         per_frame = statistics.mean(wire_bytes(frame) for frame in frames)
+        gzip_per_frame = statistics.mean(gzip_wire_bytes(frame) for frame in frames)
         shown = ", ".join(f"`{name}`" for name in names)
         count = "the time" if names == ["clock"] else len(frames)
-        rows.append((shown, columns, lines, colour(frames), count, per_frame, pause))
+        rows.append((shown, columns, lines, colour(frames), count, per_frame, gzip_per_frame,
+                     pause))
 
     print("| name | terminal (columns x lines) | colour |")
     print("|---|---|---|")
     for shown, columns, lines, in_colour, *_ in rows:
         print(f"| {shown} | {columns} x {lines} | {'yes' if in_colour else ''} |")
     print()
-    print("| name | frames | bytes per frame on the wire | pause | per stream | 1000 streams |")
-    print("|---|---|---|---|---|---|")
-    for shown, _, _, _, count, per_frame, pause in rows:
+    print("| name | frames | pause | bytes per frame | per stream | 1000 streams "
+          "| with gzip: bytes per frame | per stream |")
+    print("|---|---|---|---|---|---|---|---|")
+    for shown, _, _, _, count, per_frame, gzip_per_frame, pause in rows:
         rate = per_frame * 1000 / pause
-        print(f"| {shown} | {count} | {per_frame:,.0f} | {pause} ms | {kilobytes(rate)}/s "
-              f"| {rate * 8 * 1000 / 1e6:,.0f} Mbit/s |")
+        gzip_rate = gzip_per_frame * 1000 / pause
+        print(f"| {shown} | {count} | {pause} ms | {per_frame:,.0f} | {kilobytes(rate)}/s "
+              f"| {rate * 8 * 1000 / 1e6:,.0f} Mbit/s | {gzip_per_frame:,.0f} "
+              f"| {kilobytes(gzip_rate)}/s |")
 
 
 def kilobytes(rate):

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test stage, in the order listed at the end of
 # this file. A failed stage does not stop the others; the output ends with one line per stage
-# and "stages: N passed, M failed", and the exit status is non-zero when any stage failed.
+# and then "N passed, M failed", counting the stages, and the exit status is non-zero when any
+# stage failed.
 #
 # Each test build has a folder of its own (build-test, build-asan, build-tsan, build-fuzz), apart
 # from scripts/run.sh's build/, so switching between the two commands rebuilds nothing.
@@ -120,7 +121,7 @@ stage "Debian package" stage_package
 stage "behind nginx" stage_proxy
 stage "container recipe" stage_container
 
-printf '\n== summary\n'
+printf '\n== summary of the stages\n'
 printf '%s\n' "${summary[@]}"
-echo "stages: $passed passed, $failed failed"
+echo "$passed passed, $failed failed"
 ((failed == 0))

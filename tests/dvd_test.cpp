@@ -1,13 +1,13 @@
 // The colour recording's exact structure. How the logo moves in it is the generator's to check:
 // tools/gen_dvd.py --check.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "frames/frames.hpp"
 #include "tests/support/text.hpp"

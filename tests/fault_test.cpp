@@ -1,16 +1,16 @@
 // The service under clients that misbehave and under short resources: the real binary, raw
 // sockets, counts read from /proc and from its log.
-#include <gtest/gtest.h>
-#include <netinet/tcp.h>
-#include <sys/resource.h>
-
 #include <atomic>
 #include <iostream>
 #include <memory>
+#include <netinet/tcp.h>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/http_server.hpp"
 #include "tests/support/catalogue.hpp"

@@ -1,10 +1,10 @@
 // Every stored set against its row: frame count, lines per frame, widest line, characters, pause.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "frames/frames.hpp"
 #include "tests/support/catalogue.hpp"

@@ -1,11 +1,11 @@
 // Frame sources: the default source over a list, the clock, and the catalogue's names.
 #include "frames/frames.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <regex>
+
+#include <gtest/gtest.h>
 
 #include "frames/art_file.hpp"
 

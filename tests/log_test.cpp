@@ -1,13 +1,13 @@
 // The log entry format, one write per entry, fatal entries and stack traces.
 #include "platform/log.hpp"
 
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <regex>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace {
 

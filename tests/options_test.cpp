@@ -1,9 +1,9 @@
 // The command line: accepted and rejected forms, messages, and the usage summary.
 #include "platform/options.hpp"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/log_options.hpp"
 #include "tests/support/quoted.hpp"

@@ -1,9 +1,9 @@
 // Every stored frame as the build prepares it: the stream's bytes for that frame as one chunk,
 // and deflated as one chunk of a gzip body, decodable at once after any frame before it, so that
 // a gzip stream may play the frames in the order it plays them.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "frames/art_file.hpp"
 #include "frames/frames.hpp"

@@ -1,13 +1,13 @@
 // The binary's command line and start-up: refused options, the usage, where it logs, and a
 // port that is taken.
-#include <gtest/gtest.h>
+#include <filesystem>
 #include <netinet/in.h>
 #include <stdlib.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <string>
+#include <gtest/gtest.h>
 
 #include "tests/support/client.hpp"
 #include "tests/support/constants.hpp"

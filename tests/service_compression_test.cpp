@@ -1,11 +1,11 @@
 // Compressed streams for clients that accept gzip: the same frames once decoded, one chunk and
 // one pause each, and the plain stream, byte for byte, for every other client.
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/art.hpp"
 #include "tests/support/catalogue.hpp"

@@ -1,13 +1,13 @@
 // The service as people use it: through the real curl.
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "tests/support/art.hpp"
 #include "tests/support/catalogue.hpp"

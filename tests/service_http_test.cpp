@@ -1,9 +1,9 @@
 // The service's replies that are not streams, over raw sockets: statuses, heads, bodies,
 // redirects, and connections kept or closed.
-#include <gtest/gtest.h>
-
 #include <regex>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/catalogue.hpp"
 #include "tests/support/replies.hpp"

@@ -1,8 +1,5 @@
 // The service's log on its standard error: which entries, their format, escaped names, and
 // stack traces at a chosen statement.
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <ctime>
 #include <iterator>
@@ -11,6 +8,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "tests/support/constants.hpp"
 #include "tests/support/log_entries.hpp"

@@ -1,13 +1,13 @@
 // The animation stream on the wire: frames in order, one chunk each, at the source's pace, and
 // its end however the client leaves.
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <regex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/art.hpp"
 #include "tests/support/constants.hpp"

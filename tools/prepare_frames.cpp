@@ -6,13 +6,13 @@
 // an empty window and ends with a sync flush and no final block, so that any sequence of them
 // after a gzip header decodes frame by frame as each arrives. OUT_FILE holds, frame by frame,
 // the plain chunk and then the deflated one, each after its four-byte little-endian length.
-#include <zlib.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+
+#include <zlib.h>
 
 #include "frames/art_file.hpp"
 

@@ -1,13 +1,13 @@
 #include "bench/loadgen/benchmark.hpp"
 
-#include <arpa/inet.h>
-#include <fmt/format.h>
-
 #include <algorithm>
+#include <arpa/inet.h>
 #include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "bench/loadgen/loop.hpp"
 #include "bench/loadgen/percentile.hpp"

@@ -1,8 +1,8 @@
 #include "bench/loadgen/gzip_body.hpp"
 
-#include <zlib.h>
-
 #include <array>
+
+#include <zlib.h>
 
 namespace loadgen {
 

@@ -1,16 +1,16 @@
 #include "bench/loadgen/loop.hpp"
 
-#include <fmt/format.h>
-#include <sched.h>
-#include <sys/epoll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <sched.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
+
+#include <fmt/format.h>
 
 namespace loadgen {
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <netinet/in.h>
-#include <sys/epoll.h>
-
 #include <atomic>
 #include <cstdint>
+#include <netinet/in.h>
 #include <span>
 #include <string>
+#include <sys/epoll.h>
 #include <vector>
 
 #include "bench/loadgen/run_state.hpp"

@@ -1,9 +1,9 @@
 // flipbook-loadgen: holds many endless streams as curl would and reports, in one Markdown table
 // row, the frames each stream gets, the gaps between them, and what the server spends on them.
-#include <fmt/format.h>
-
 #include <exception>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "bench/loadgen/benchmark.hpp"
 #include "bench/loadgen/gzip_body.hpp"

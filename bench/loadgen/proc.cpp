@@ -1,14 +1,14 @@
 #include "bench/loadgen/proc.hpp"
 
-#include <fmt/format.h>
+#include <algorithm>
+#include <fstream>
 #include <sched.h>
+#include <sstream>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <fmt/format.h>
 
 namespace loadgen::proc {
 

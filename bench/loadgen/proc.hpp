@@ -1,8 +1,7 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
+#include <sys/types.h>
 #include <utility>
 
 // What the kernel tells about a process and about this machine's limits.

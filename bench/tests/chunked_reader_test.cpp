@@ -2,10 +2,10 @@
 // frame check it makes on what it reads.
 #include "bench/loadgen/chunked_reader.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "bench/loadgen/frame_check.hpp"
 

@@ -1,11 +1,11 @@
 #pragma once
 // A gzip decoder fed one piece at a time, as a client decodes a stream while it arrives.
 
-#include <zlib.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <zlib.h>
 
 namespace support {
 

@@ -1,13 +1,12 @@
 #pragma once
 // What a running process holds, read from /proc.
 
-#include <dirent.h>
-#include <sys/types.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <string>
+#include <sys/types.h>
 
 namespace support {
 

@@ -1,11 +1,11 @@
 #pragma once
 // The real binary, run for a test; its standard error is collected as it arrives.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/client.hpp"
 #include "tests/support/constants.hpp"

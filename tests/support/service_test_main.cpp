@@ -1,8 +1,8 @@
 // The main of every test binary that starts the service: it runs the tests in a network
 // namespace of their own, and says so clearly when the system gives it none.
-#include <gtest/gtest.h>
-
 #include <iostream>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/constants.hpp"
 #include "tests/support/private_network.hpp"

@@ -1,8 +1,6 @@
 #pragma once
 // The bytes arriving on a connection, read as HTTP: heads, bodies, chunks.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -12,6 +10,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/client.hpp"
 #include "tests/support/wait.hpp"
