@@ -14,10 +14,10 @@ namespace {
 
 using namespace raster;
 
-constexpr int kCols = 400;
-constexpr int kRows = 174;
-constexpr int kFrames = 10;
-const char* const kArtFile = "frames/art/bnr.txt";
+constexpr int cols = 400;
+constexpr int rows = 174;
+constexpr int frameCount = 10;
+const char* const artFile = "frames/art/bnr.txt";
 
 Vec bezier(Vec a, Vec b, Vec c, Vec d, double t) {
   const double s = 1 - t;
@@ -46,10 +46,10 @@ double loopSpline(const std::vector<double>& keys, double t) {
 
 // One leg through a stride, from the foot striking the ground at phase 0: the thigh's angle
 // forward of straight down, and how far the knee bends the shin back.
-const std::vector<double> kThighKeys = {24, 6, -14, -30, -22, 14, 48, 42};
-const std::vector<double> kKneeKeys = {16, 34, 26, 34, 88, 112, 78, 30};
+const std::vector<double> thighKeys = {24, 6, -14, -30, -22, 14, 48, 42};
+const std::vector<double> kneeKeys = {16, 34, 26, 34, 88, 112, 78, 30};
 // How far the toes point down from square to the shin.
-const std::vector<double> kAnkleKeys = {-4, -10, 4, 30, 38, 26, 12, 0};
+const std::vector<double> ankleKeys = {-4, -10, 4, 30, 38, 26, 12, 0};
 
 struct Leg {
   Vec hip, knee, ankle, toe;
@@ -75,10 +75,10 @@ struct Build {
 };
 
 Leg poseLeg(Vec hip, const Build& b, double phase) {
-  const double stride = loopSpline(kThighKeys, phase);
+  const double stride = loopSpline(thighKeys, phase);
   const double thigh = stride + (b.stride - 1) * (stride - 9);
-  const double knee = loopSpline(kKneeKeys, phase);
-  const double ankle = loopSpline(kAnkleKeys, phase);
+  const double knee = loopSpline(kneeKeys, phase);
+  const double ankle = loopSpline(ankleKeys, phase);
   Leg leg;
   leg.hip = hip;
   leg.knee = hip + hanging(thigh) * (0.25 * b.height);
@@ -89,7 +89,7 @@ Leg poseLeg(Vec hip, const Build& b, double phase) {
 
 Arm poseArm(Vec shoulder, const Build& b, double phase) {
   // The arm swings against the leg on its side: back while that thigh comes forward.
-  const double thigh = loopSpline(kThighKeys, phase);
+  const double thigh = loopSpline(thighKeys, phase);
   const double swing = 8 - b.armSwing * (thigh - 9) / 39;
   const double elbow = 76 + 0.2 * swing;
   Arm arm;
@@ -102,14 +102,14 @@ Arm poseArm(Vec shoulder, const Build& b, double phase) {
 
 Skeleton pose(const Build& b, Vec base, double phase) {
   Skeleton s;
-  s.lean = b.lean + 3 * std::sin(2 * kPi * (2 * phase - 0.1));
+  s.lean = b.lean + 3 * std::sin(2 * pi * (2 * phase - 0.1));
   // Pose with the hip at the origin, then lift the body so the lower foot meets the ground.
   const Leg nearLeg = poseLeg({0, 0}, b, phase), farLeg = poseLeg({0, 0}, b, phase + 0.5);
   auto lowest = [&](const Leg& leg) {
     return std::max({leg.ankle.y + 0.035 * b.height, leg.toe.y + 0.012 * b.height});
   };
   // Both feet leave the ground briefly after each push-off.
-  const double flight = std::pow(std::max(0.0, std::cos(4 * kPi * (phase - 0.44))), 2);
+  const double flight = std::pow(std::max(0.0, std::cos(4 * pi * (phase - 0.44))), 2);
   const double drop = std::max(lowest(nearLeg), lowest(farLeg)) + 0.02 * b.height * flight;
   s.hip = {base.x, base.y - drop};
   const Vec up = {std::sin(radians(s.lean)), -std::cos(radians(s.lean))};
@@ -161,16 +161,16 @@ void drawCape(Canvas& canvas, int part, const Skeleton& s, double h, double reac
   const Vec topDir = Vec{-std::cos(radians(18)), std::sin(radians(18))};
   const Vec lowDir = Vec{-std::cos(radians(33)), std::sin(radians(33))};
   auto wave = [&](double u, double lag) {
-    return 0.055 * h * u * std::sin(2 * kPi * (1.25 * u - phase - lag));
+    return 0.055 * h * u * std::sin(2 * pi * (1.25 * u - phase - lag));
   };
   auto edgePoint = [&](Vec start, Vec dir, double u, double lag) {
     const Vec normal = perp(dir);
     return start + dir * (span * u) + normal * wave(u, lag) + Vec{0, drop * h * u * u};
   };
   std::vector<Vec> outline;
-  constexpr int kSteps = 60;
-  for (int i = 0; i <= kSteps; ++i)
-    outline.push_back(edgePoint(top, topDir, double(i) / kSteps, 0));
+  constexpr int outlineSteps = 60;
+  for (int i = 0; i <= outlineSteps; ++i)
+    outline.push_back(edgePoint(top, topDir, double(i) / outlineSteps, 0));
   const Vec tip = outline.back();
   const Vec hem = edgePoint(low, lowDir, 1.0, 0.08);
   if (points > 0) {
@@ -184,16 +184,16 @@ void drawCape(Canvas& canvas, int part, const Skeleton& s, double h, double reac
   } else {
     outline.push_back(hem);
   }
-  for (int i = kSteps; i >= 0; --i)
-    outline.push_back(edgePoint(low, lowDir, double(i) / kSteps, 0.08));
+  for (int i = outlineSteps; i >= 0; --i)
+    outline.push_back(edgePoint(low, lowDir, double(i) / outlineSteps, 0.08));
   // Folds fan out from the neck; the wave shades one flank of every crest.
   const double topAngle = std::atan2(topDir.y, topDir.x), lowAngle = std::atan2(lowDir.y, lowDir.x);
   canvas.polygon(part, outline, [=](Vec p) {
     const Vec d = p - s.neck;
     const double across = (std::atan2(d.y, d.x) - topAngle) / (lowAngle - topAngle);
     const double along = std::min(length(d) / span, 1.2);
-    const double fold = std::sin(2 * kPi * (3.5 * across + 0.4 * along));
-    const double ripple = std::cos(2 * kPi * (1.25 * along - phase));
+    const double fold = std::sin(2 * pi * (3.5 * across + 0.4 * along));
+    const double ripple = std::cos(2 * pi * (1.25 * along - phase));
     return std::clamp(cloth.ink + cloth.relief * (0.6 * fold + 0.5 * ripple * along), 0.0, 1.0);
   });
 }
@@ -225,7 +225,7 @@ void drawBelt(Canvas& canvas, int part, const Skeleton& s, double h, double wais
       });
 }
 
-const Dress kTallDress = {
+const Dress tallDress = {
     {0.80, 0.30},  // suit
     {0.58, 0.25},  // far limbs
     {0.92, 0.15},  // boots
@@ -236,7 +236,7 @@ const Dress kTallDress = {
     {0.0, 0.0},    // eye
 };
 
-const Dress kSmallDress = {
+const Dress smallDress = {
     {0.46, 0.30},  // tunic
     {0.50, 0.25},  // far limbs
     {0.88, 0.15},  // boots
@@ -251,7 +251,7 @@ const Dress kSmallDress = {
 void drawTallHero(Canvas& canvas, Vec base, double phase) {
   const Build b{300, 0.125, 14, 44, 1};
   const double h = b.height;
-  const Dress& d = kTallDress;
+  const Dress& d = tallDress;
   const Skeleton s = pose(b, base, phase);
   drawCape(canvas, canvas.newPart(), s, h, 0.57, 0.08, 4, phase, d.cape);
   const int farLeg = canvas.newPart();
@@ -294,7 +294,7 @@ void drawTallHero(Canvas& canvas, Vec base, double phase) {
 void drawSmallHero(Canvas& canvas, Vec base, double phase) {
   const Build b{214, 0.155, 12, 40, 1.3};
   const double h = b.height;
-  const Dress& d = kSmallDress;
+  const Dress& d = smallDress;
   const Skeleton s = pose(b, base, phase);
   drawCape(canvas, canvas.newPart(), s, h, 0.5, 0.14, 0, phase + 0.2, d.cape);
   const Material tights{0.72, 0.25};
@@ -344,16 +344,16 @@ void drawSmallHero(Canvas& canvas, Vec base, double phase) {
 
 // ---------------------------------------------------------------------------------------------
 
-constexpr double kGround = 332;
+constexpr double groundY = 332;
 // The pavement joints scroll back as fast as the tall hero's planted foot, by whole periods
 // over the cycle so the loop closes; the road's dashes are nearer and pass faster. Each moves
 // well under half its period a frame, so it reads as moving the right way.
-constexpr int kJointPeriod = 120, kJointsPerCycle = 3;
-constexpr int kDashPeriod = 160, kDashesPerCycle = 3;
+constexpr int jointPeriod = 120, jointsPerCycle = 3;
+constexpr int dashPeriod = 160, dashesPerCycle = 3;
 
 // How far a pattern of `period` columns has scrolled back by `frame`, within one period.
 int scrolled(int period, int perCycle, int frame) {
-  return period * perCycle * frame / kFrames % period;
+  return period * perCycle * frame / frameCount % period;
 }
 
 void drawBackground(Canvas& canvas, int frame) {
@@ -365,31 +365,31 @@ void drawBackground(Canvas& canvas, int frame) {
   canvas.ellipse(canvas.newPart(), moon + Vec{-4, 18}, 5, 4, 0, Material{0.22, 0.05});
   // The pavement, its joints running toward a vanishing point far up the street, then the
   // kerb and the road.
-  constexpr double kKerb = kGround + 10, kBottom = 2.0 * kRows + 1;
+  constexpr double kerbY = groundY + 10, bottom = 2.0 * rows + 1;
   const int pavement = canvas.newPart();
-  canvas.polygon(pavement, {{-1, kGround}, {kCols + 1, kGround}, {kCols + 1, kKerb}, {-1, kKerb}},
+  canvas.polygon(pavement, {{-1, groundY}, {cols + 1, groundY}, {cols + 1, kerbY}, {-1, kerbY}},
                  [](Vec) { return 0.0; });
-  const int joints = scrolled(kJointPeriod, kJointsPerCycle, frame);
-  for (double x = 14 - joints; x < kCols + 40; x += kJointPeriod) {
-    canvas.line(pavement, {x, kGround}, {x + (x - kCols / 2.0) * (kKerb - kGround) / 180, kKerb});
+  const int joints = scrolled(jointPeriod, jointsPerCycle, frame);
+  for (double x = 14 - joints; x < cols + 40; x += jointPeriod) {
+    canvas.line(pavement, {x, groundY}, {x + (x - cols / 2.0) * (kerbY - groundY) / 180, kerbY});
   }
   canvas.polygon(canvas.newPart(),
-                 {{-1, kKerb}, {kCols + 1, kKerb}, {kCols + 1, kBottom}, {-1, kBottom}},
+                 {{-1, kerbY}, {cols + 1, kerbY}, {cols + 1, bottom}, {-1, bottom}},
                  [](Vec) { return 0.0; });
   // Dashes down the middle of the road.
-  const int dashes = scrolled(kDashPeriod, kDashesPerCycle, frame);
-  for (double x = 30 - dashes - kDashPeriod; x < kCols; x += kDashPeriod)
-    canvas.line(canvas.parts(), {x, kKerb + 3.5}, {x + 48, kKerb + 3.5});
+  const int dashes = scrolled(dashPeriod, dashesPerCycle, frame);
+  for (double x = 30 - dashes - dashPeriod; x < cols; x += dashPeriod)
+    canvas.line(canvas.parts(), {x, kerbY + 3.5}, {x + 48, kerbY + 3.5});
 }
 
 std::string render() {
   std::string art;
-  for (int f = 0; f < kFrames; ++f) {
-    const double phase = double(f) / kFrames;
-    Canvas canvas(kCols, kRows);
+  for (int f = 0; f < frameCount; ++f) {
+    const double phase = double(f) / frameCount;
+    Canvas canvas(cols, rows);
     drawBackground(canvas, f);
-    drawTallHero(canvas, {176, kGround}, phase);
-    drawSmallHero(canvas, {307, kGround}, phase + 0.3);
+    drawTallHero(canvas, {176, groundY}, phase);
+    drawSmallHero(canvas, {307, groundY}, phase + 0.3);
     if (f > 0) art += "\f\n";
     for (const std::string& line : canvas.text()) art += line + "\n";
   }
@@ -398,4 +398,4 @@ std::string render() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return writeOrCheck(argc, argv, kArtFile, render()); }
+int main(int argc, char** argv) { return writeOrCheck(argc, argv, artFile, render()); }

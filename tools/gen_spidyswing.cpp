@@ -16,15 +16,15 @@ namespace {
 
 using namespace raster;
 
-constexpr int kCols = 500;
-constexpr int kRows = 184;
-constexpr int kFrames = 8;
-const char* const kArtFile = "frames/art/spidyswing.txt";
+constexpr int cols = 500;
+constexpr int rows = 184;
+constexpr int frameCount = 8;
+const char* const artFile = "frames/art/spidyswing.txt";
 
 // ---------------------------------------------------------------------------------------------
 // The city.
 
-constexpr double kBottom = 2.0 * kRows;
+constexpr double groundY = 2.0 * rows;
 
 // A fixed pseudo-random sequence, so the skyline is the same on every run and every machine.
 class Dice {
@@ -48,18 +48,18 @@ double windowInk(Vec p, double left, double top, std::uint32_t lit) {
   return hash % 7 < 4 ? 0.5 : 0.2;
 }
 
-// The near blocks repeat every kNearPeriod columns and scroll by one period over the cycle,
+// The near blocks repeat every nearPeriod columns and scroll by one period over the cycle,
 // so the last frame runs on into the first. The far towers are far enough to stand still.
-constexpr int kNearPeriod = 240;
+constexpr int nearPeriod = 240;
 
 // Far towers across the whole width: one silhouette with a light hatch.
 void drawFarTowers(Canvas& canvas) {
   const int part = canvas.newPart();
   Dice dice(20240611u);
-  for (double x = -4; x < kCols + 4;) {
+  for (double x = -4; x < cols + 4;) {
     const double left = x, width = dice.roll(14, 34), top = dice.roll(178, 262);
     canvas.polygon(part,
-                   {{left, top}, {left + width, top}, {left + width, kBottom}, {left, kBottom}},
+                   {{left, top}, {left + width, top}, {left + width, groundY}, {left, groundY}},
                    [](Vec p) { return int(std::floor(p.y / 2)) % 2 ? 0.14 : 0.0; });
     if (dice.roll(0, 1) < 0.3) {
       // A spire.
@@ -74,14 +74,14 @@ void drawFarTowers(Canvas& canvas) {
 // One period of nearer blocks with windows from `origin`, a whole column.
 void drawBlocks(Canvas& canvas, int origin) {
   Dice dice(20240612u);
-  for (double x = 0; x < kNearPeriod;) {
+  for (double x = 0; x < nearPeriod;) {
     // Blocks start on cell edges so their windows fill whole cells.
     const double width = std::floor(dice.roll(28, 62)), top = 2 * std::floor(dice.roll(125, 159));
     const int block = canvas.newPart();
     const std::uint32_t lit = std::uint32_t(dice.roll(0, 1e6));
     const double left = origin + std::floor(x);
     canvas.polygon(block,
-                   {{left, top}, {left + width, top}, {left + width, kBottom}, {left, kBottom}},
+                   {{left, top}, {left + width, top}, {left + width, groundY}, {left, groundY}},
                    [=](Vec p) { return windowInk(p, left, top, lit); });
     const double feature = dice.roll(0, 1);
     if (feature < 0.3) {
@@ -114,33 +114,33 @@ void drawBlocks(Canvas& canvas, int origin) {
 
 void drawSkyline(Canvas& canvas, int frame) {
   drawFarTowers(canvas);
-  const int nearShift = kNearPeriod * frame / kFrames;
-  for (int copy = -1; copy * kNearPeriod - nearShift < kCols; ++copy)
-    drawBlocks(canvas, copy * kNearPeriod - nearShift);
+  const int nearShift = nearPeriod * frame / frameCount;
+  for (int copy = -1; copy * nearPeriod - nearShift < cols; ++copy)
+    drawBlocks(canvas, copy * nearPeriod - nearShift);
   // The street along the bottom.
   canvas.polygon(
       canvas.newPart(),
-      {{-1, kBottom - 6}, {kCols + 1, kBottom - 6}, {kCols + 1, kBottom + 1}, {-1, kBottom + 1}},
+      {{-1, groundY - 6}, {cols + 1, groundY - 6}, {cols + 1, groundY + 1}, {-1, groundY + 1}},
       [](Vec) { return 0.0; });
 }
 
 // ---------------------------------------------------------------------------------------------
 // The hero.
 
-const Material kRed{0.8, 0.26};
-const Material kBlue{0.56, 0.3};
+const Material redSuit{0.8, 0.26};
+const Material blueSuit{0.56, 0.3};
 
-constexpr double kHeight = 200;
+constexpr double height = 200;
 // The swing: on the web for the first half of the cycle, then a flight to the next web. The
-// body's middle hangs at kCentre at the bottom of the swing and keeps its column throughout.
-constexpr Vec kCentre{236, 176};
-constexpr double kHandToCentre = 0.5 * kHeight;
-constexpr double kReach = 15;  // degrees the body swings either side of straight down
-constexpr double kFlightRise = 10;
+// body's middle hangs at swingCentre at the bottom of the swing and keeps its column throughout.
+constexpr Vec swingCentre{236, 176};
+constexpr double handToCentre = 0.5 * height;
+constexpr double swingReach = 15;  // degrees the body swings either side of straight down
+constexpr double flightRise = 10;
 // The web anchors to the near blocks, so while the body's middle holds its column the web
 // turns through the swing as far as the blocks scroll in half a cycle.
-const double kPivotToCentre = kNearPeriod / 4.0 / std::sin(radians(kReach));
-const double kPivotY = kCentre.y - kPivotToCentre;
+const double pivotToCentre = nearPeriod / 4.0 / std::sin(radians(swingReach));
+const double pivotY = swingCentre.y - pivotToCentre;
 
 struct Swing {
   double angle;  // of the body, degrees from straight down, forward positive
@@ -154,26 +154,27 @@ struct Swing {
 double headingOf(Vec v) { return std::atan2(v.x, -v.y); }  // radians from straight up
 
 Swing swingAt(double phase) {
-  constexpr double kArm = 0.31 * kHeight;
+  constexpr double armLength = 0.31 * height;
   Swing s;
-  s.speed = std::sin(2 * kPi * phase);
+  s.speed = std::sin(2 * pi * phase);
   const bool onWeb = phase <= 0.5;
   const double flight = onWeb ? 0 : 2 * (phase - 0.5);
   Vec centre, pivot;
   if (onWeb) {
-    pivot = {kCentre.x + kNearPeriod * (0.25 - phase), kPivotY};
-    s.angle = std::asin((kCentre.x - pivot.x) / kPivotToCentre) * 180 / kPi;
-    centre = pivot + hanging(s.angle) * kPivotToCentre;
+    pivot = {swingCentre.x + nearPeriod * (0.25 - phase), pivotY};
+    s.angle = std::asin((swingCentre.x - pivot.x) / pivotToCentre) * 180 / pi;
+    centre = pivot + hanging(s.angle) * pivotToCentre;
   } else {
     // The next web's anchor, on the blocks that scroll towards it.
-    pivot = {kCentre.x + kNearPeriod * (1.25 - phase), kPivotY};
-    s.angle = kReach * std::cos(kPi * flight);
-    centre = {kCentre.x, kPivotY + kPivotToCentre * std::cos(radians(kReach)) -
-                             kFlightRise * std::sin(kPi * flight)};
+    pivot = {swingCentre.x + nearPeriod * (1.25 - phase), pivotY};
+    s.angle = swingReach * std::cos(pi * flight);
+    centre = {swingCentre.x, pivotY + pivotToCentre * std::cos(radians(swingReach)) -
+                                 flightRise * std::sin(pi * flight)};
   }
-  s.lift = s.angle / kReach;
+  s.lift = s.angle / swingReach;
   // The shoulder hangs below the hand on the web, trailing the swing a little.
-  s.shoulder = centre - hanging(s.angle) * kHandToCentre + hanging(s.angle - 6 * s.speed) * kArm;
+  s.shoulder =
+      centre - hanging(s.angle) * handToCentre + hanging(s.angle - 6 * s.speed) * armLength;
   double heading = headingOf(pivot - s.shoulder), reach = 0.995;
   if (!onWeb) {
     // In flight the arm turns from the old web to aim the next one.
@@ -181,12 +182,12 @@ Swing swingAt(double phase) {
     const Swing release = swingAt(0.5);
     const double from = headingOf(release.hand - release.shoulder);
     heading = from + (heading - from) * aim * aim * (3 - 2 * aim);
-    reach = 1 - 0.1 * std::sin(kPi * aim);
+    reach = 1 - 0.1 * std::sin(pi * aim);
   }
   const Vec along{std::sin(heading), -std::cos(heading)};
-  s.hand = s.shoulder + along * (kArm * reach);
-  s.elbow = s.shoulder + along * (kArm * reach / 2) +
-            perp(along) * (kArm / 2 * std::sqrt(1 - reach * reach));
+  s.hand = s.shoulder + along * (armLength * reach);
+  s.elbow = s.shoulder + along * (armLength * reach / 2) +
+            perp(along) * (armLength / 2 * std::sqrt(1 - reach * reach));
   // The next web shoots out late in the flight.
   const double shot = onWeb ? 1 : std::clamp(1.4 * (flight - 0.5), 0.0, 1.0);
   s.webEnd = lerp(s.hand, pivot, shot);
@@ -194,7 +195,7 @@ Swing swingAt(double phase) {
 }
 
 void drawHero(Canvas& canvas, const Swing& swing) {
-  const double h = kHeight;
+  const double h = height;
   const int halo = canvas.newHaloPart();
   if (length(swing.webEnd - swing.hand) > 1) canvas.line(halo, swing.webEnd, swing.hand);
 
@@ -216,7 +217,8 @@ void drawHero(Canvas& canvas, const Swing& swing) {
     return std::array<Vec, 3>{k, a, t};
   };
   auto drawLeg = [&](int part, const std::array<Vec, 3>& joints, double shade) {
-    const Material blue{kBlue.ink - shade, kBlue.relief}, red{kRed.ink - shade, kRed.relief};
+    const Material blue{blueSuit.ink - shade, blueSuit.relief},
+        red{redSuit.ink - shade, redSuit.relief};
     canvas.limb(part, hip, joints[0], 0.058 * h, 0.043 * h, blue);
     canvas.limb(part, joints[0], joints[1], 0.042 * h, 0.03 * h, blue);
     const int boot = canvas.newPart();
@@ -224,7 +226,7 @@ void drawHero(Canvas& canvas, const Swing& swing) {
     canvas.limb(boot, joints[1], joints[2], 0.03 * h, 0.021 * h, red);
   };
   auto drawArm = [&](int part, Vec from, Vec elbow, Vec wrist, double shade) {
-    const Material red{kRed.ink - shade, kRed.relief};
+    const Material red{redSuit.ink - shade, redSuit.relief};
     canvas.limb(part, from, elbow, 0.038 * h, 0.03 * h, red);
     canvas.limb(part, elbow, wrist, 0.03 * h, 0.025 * h, red);
     canvas.ellipse(part, wrist, 0.031 * h, 0.029 * h, 0, red);
@@ -236,20 +238,20 @@ void drawHero(Canvas& canvas, const Swing& swing) {
   drawArm(canvas.newPart(), shoulder, swing.elbow, swing.hand, 0.12);
 
   const int torso = canvas.newPart();
-  canvas.limb(torso, chest, pelvis, 0.07 * h, 0.062 * h, kBlue);
-  canvas.ellipse(torso, pelvis, 0.07 * h, 0.062 * h, tilt, kBlue);
+  canvas.limb(torso, chest, pelvis, 0.07 * h, 0.062 * h, blueSuit);
+  canvas.ellipse(torso, pelvis, 0.07 * h, 0.062 * h, tilt, blueSuit);
   // The red front of the suit over the blue sides.
   const int front = canvas.newPart();
-  canvas.ellipse(front, chest, 0.085 * h, 0.11 * h, tilt, kRed, [=](Vec p) {
+  canvas.ellipse(front, chest, 0.085 * h, 0.11 * h, tilt, redSuit, [=](Vec p) {
     return dot(p - chest, face) > -0.045 * h + 0.2 * dot(p - chest, down);
   });
-  canvas.limb(front, chest - down * (0.04 * h), neck, 0.06 * h, 0.04 * h, kRed);
+  canvas.limb(front, chest - down * (0.04 * h), neck, 0.06 * h, 0.04 * h, redSuit);
 
   drawLeg(canvas.newPart(), leg(44 - 12 * swing.speed + 20 * swing.lift, 84 + 22 * swing.lift), 0);
 
   // The masked head with one large white lens.
   const double hr = 0.075 * h;
-  canvas.ellipse(canvas.newPart(), head, hr * 0.86, hr, tilt, kRed);
+  canvas.ellipse(canvas.newPart(), head, hr * 0.86, hr, tilt, redSuit);
   const Vec brow = head + face * (hr * 0.6) - down * (hr * 0.05);
   canvas.ellipse(canvas.newPart(), brow - face * (hr * 0.1) - down * (hr * 0.12), hr * 0.44,
                  hr * 0.28, tilt - 0.5, Material{0.0, 0.0});
@@ -263,10 +265,10 @@ void drawHero(Canvas& canvas, const Swing& swing) {
 
 std::string render() {
   std::string art;
-  for (int f = 0; f < kFrames; ++f) {
-    Canvas canvas(kCols, kRows);
+  for (int f = 0; f < frameCount; ++f) {
+    Canvas canvas(cols, rows);
     drawSkyline(canvas, f);
-    drawHero(canvas, swingAt(double(f) / kFrames));
+    drawHero(canvas, swingAt(double(f) / frameCount));
     if (f > 0) art += "\f\n";
     for (const std::string& line : canvas.text()) art += line + "\n";
   }
@@ -275,4 +277,4 @@ std::string render() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return writeOrCheck(argc, argv, kArtFile, render()); }
+int main(int argc, char** argv) { return writeOrCheck(argc, argv, artFile, render()); }

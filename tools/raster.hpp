@@ -20,7 +20,7 @@
 
 namespace raster {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double pi = 3.14159265358979323846;
 
 struct Vec {
   double x = 0, y = 0;
@@ -33,14 +33,14 @@ inline double cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
 inline double length(Vec a) { return std::sqrt(dot(a, a)); }
 inline Vec lerp(Vec a, Vec b, double t) { return a + (b - a) * t; }
 inline Vec perp(Vec a) { return {-a.y, a.x}; }
-inline double radians(double degrees) { return degrees * kPi / 180; }
+inline double radians(double degrees) { return degrees * pi / 180; }
 // Unit vector of a limb hanging `degrees` away from straight down, forward (right) positive.
 inline Vec hanging(double degrees) {
   return {std::sin(radians(degrees)), std::cos(radians(degrees))};
 }
 
 // Light comes from the upper right, in front of the picture.
-constexpr double kLightX = 0.45, kLightY = -0.55, kLightZ = 0.70;
+constexpr double lightX = 0.45, lightY = -0.55, lightZ = 0.70;
 
 // How much ink a surface takes: `ink` where lit head-on, plus `relief` more where turned away.
 struct Material {
@@ -49,8 +49,8 @@ struct Material {
 };
 
 inline double inkOf(const Material& m, double nx, double ny, double nz) {
-  const double norm = std::sqrt(kLightX * kLightX + kLightY * kLightY + kLightZ * kLightZ);
-  const double lambert = std::max(0.0, (nx * kLightX + ny * kLightY + nz * kLightZ) / norm);
+  const double norm = std::sqrt(lightX * lightX + lightY * lightY + lightZ * lightZ);
+  const double lambert = std::max(0.0, (nx * lightX + ny * lightY + nz * lightZ) / norm);
   return std::clamp(m.ink + m.relief * (0.75 - lambert), 0.0, 1.0);
 }
 
@@ -60,13 +60,13 @@ using InkFn = std::function<double(Vec)>;
 // units and circles stay round. Every sample remembers the part painted last over it.
 class Canvas {
  public:
-  static constexpr int kSx = 4, kSy = 8;
+  static constexpr int sx = 4, sy = 8;
 
   Canvas(int cols, int rows)
       : cols_(cols),
         rows_(rows),
-        width_(cols * kSx),
-        height_(rows * kSy),
+        width_(cols * sx),
+        height_(rows * sy),
         part_(std::size_t(width_) * height_, 0),
         ink_(part_.size(), 0.0f) {}
 
@@ -86,10 +86,10 @@ class Canvas {
 
   template <class Inside>
   void paint(int part, Vec low, Vec high, Inside inside, const InkFn& ink) {
-    const int i0 = std::max(0, int(std::floor(low.x * kSx)));
-    const int i1 = std::min(width_ - 1, int(std::ceil(high.x * kSx)));
-    const int j0 = std::max(0, int(std::floor(low.y * kSy / 2)));
-    const int j1 = std::min(height_ - 1, int(std::ceil(high.y * kSy / 2)));
+    const int i0 = std::max(0, int(std::floor(low.x * sx)));
+    const int i1 = std::min(width_ - 1, int(std::ceil(high.x * sx)));
+    const int j0 = std::max(0, int(std::floor(low.y * sy / 2)));
+    const int j1 = std::min(height_ - 1, int(std::ceil(high.y * sy / 2)));
     for (int j = j0; j <= j1; ++j) {
       for (int i = i0; i <= i1; ++i) {
         const Vec p = sample(i, j);
@@ -105,8 +105,8 @@ class Canvas {
   void polygon(int part, const std::vector<Vec>& outline, const InkFn& ink) {
     double top = 1e9, bottom = -1e9;
     for (const Vec& v : outline) top = std::min(top, v.y), bottom = std::max(bottom, v.y);
-    const int j0 = std::max(0, int(std::floor(top * kSy / 2)));
-    const int j1 = std::min(height_ - 1, int(std::ceil(bottom * kSy / 2)));
+    const int j0 = std::max(0, int(std::floor(top * sy / 2)));
+    const int j1 = std::min(height_ - 1, int(std::ceil(bottom * sy / 2)));
     std::vector<double> crossings;
     for (int j = j0; j <= j1; ++j) {
       const double y = sample(0, j).y;
@@ -118,8 +118,8 @@ class Canvas {
       }
       std::sort(crossings.begin(), crossings.end());
       for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
-        const int i0 = std::max(0, int(std::ceil(crossings[k] * kSx - 0.5)));
-        const int i1 = std::min(width_ - 1, int(std::ceil(crossings[k + 1] * kSx - 0.5)) - 1);
+        const int i0 = std::max(0, int(std::ceil(crossings[k] * sx - 0.5)));
+        const int i1 = std::min(width_ - 1, int(std::ceil(crossings[k + 1] * sx - 0.5)) - 1);
         for (int i = i0; i <= i1; ++i) {
           const std::size_t at = std::size_t(j) * width_ + i;
           part_[at] = std::uint8_t(part);
@@ -191,7 +191,7 @@ class Canvas {
     bool onlyOver;
   };
 
-  Vec sample(int i, int j) const { return {(i + 0.5) / kSx, (j + 0.5) * 2.0 / kSy}; }
+  Vec sample(int i, int j) const { return {(i + 0.5) / sx, (j + 0.5) * 2.0 / sy}; }
 
   int cols_, rows_, width_, height_;
   int parts_ = 0;
@@ -202,8 +202,8 @@ class Canvas {
 };
 
 inline void Canvas::halo(int halo, Vec reach) {
-  const int kx = std::max(1, int(std::lround(reach.x * kSx)));
-  const int ky = std::max(1, int(std::lround(reach.y * kSy / 2)));
+  const int kx = std::max(1, int(std::lround(reach.x * sx)));
+  const int ky = std::max(1, int(std::lround(reach.y * sy / 2)));
   // Per sample, how far along its row the nearest sample in front is, capped past the reach;
   // only rows and columns within reach of a sample in front can join the halo.
   const int far = kx + 1;
@@ -242,11 +242,11 @@ inline void Canvas::halo(int halo, Vec reach) {
 }
 
 // Dense ink reads as the figure; light ink as skin, sky and highlights.
-constexpr std::string_view kRamp = " .,:;=+*#%@";
+constexpr std::string_view inkRamp = " .,:;=+*#%@";
 
 inline char rampChar(double ink) {
-  const int n = int(kRamp.size());
-  return kRamp[std::clamp(int(ink * n), 0, n - 1)];
+  const int n = int(inkRamp.size());
+  return inkRamp[std::clamp(int(ink * n), 0, n - 1)];
 }
 
 // An edge through one cell, in cell units: x from 0 to 1, y from 0 (top) to 2 (bottom).
@@ -298,7 +298,7 @@ struct Stroke {
 };
 
 // Where each outline character draws its line, in the same cell units.
-const std::array<Stroke, 6> kStrokes = {{
+const std::array<Stroke, 6> strokes = {{
     {'_', {{0, 1.92}, {1, 1.92}}, false},
     {'-', {{0.1, 1.05}, {0.9, 1.05}}, false},
     {'|', {{0.5, 0.1}, {0.5, 1.9}}, false},
@@ -307,7 +307,7 @@ const std::array<Stroke, 6> kStrokes = {{
     {'_', {{0, -0.08}, {1, -0.08}}, true},
 }};
 
-constexpr double kTurnWeight = 1.0;
+constexpr double turnWeight = 1.0;
 
 inline double distanceToSegment(Vec p, const Segment& s) {
   const Vec d = s.b - s.a;
@@ -324,13 +324,13 @@ inline double mismatch(const Segment& x, const Segment& y) {
   }
   const Vec dx = x.b - x.a, dy = y.b - y.a;
   const double turn = std::abs(cross(dx, dy)) / std::max(length(dx) * length(dy), 1e-12);
-  return sum / 18 + kTurnWeight * turn;
+  return sum / 18 + turnWeight * turn;
 }
 
 inline const Stroke& closestStroke(const Segment& edge) {
-  const Stroke* best = &kStrokes[0];
+  const Stroke* best = &strokes[0];
   double bestScore = 1e9;
-  for (const Stroke& stroke : kStrokes) {
+  for (const Stroke& stroke : strokes) {
     const double score = mismatch(edge, stroke.line);
     if (score < bestScore) bestScore = score, best = &stroke;
   }
@@ -338,7 +338,7 @@ inline const Stroke& closestStroke(const Segment& edge) {
 }
 
 inline std::vector<std::string> Canvas::text() const {
-  constexpr int kSamples = kSx * kSy;
+  constexpr int samples = sx * sy;
   const std::size_t cells = std::size_t(cols_) * rows_;
   std::vector<std::uint8_t> major(cells, 0);
   std::vector<float> ink(cells, 0.0f);
@@ -346,20 +346,20 @@ inline std::vector<std::string> Canvas::text() const {
   auto coverage = [&](int x, int y, int part) {
     x = std::clamp(x, 0, cols_ - 1), y = std::clamp(y, 0, rows_ - 1);
     int count = 0;
-    for (int j = 0; j < kSy; ++j) {
-      for (int i = 0; i < kSx; ++i) {
-        count += part_[std::size_t(y * kSy + j) * width_ + x * kSx + i] == part;
+    for (int j = 0; j < sy; ++j) {
+      for (int i = 0; i < sx; ++i) {
+        count += part_[std::size_t(y * sy + j) * width_ + x * sx + i] == part;
       }
     }
-    return double(count) / kSamples;
+    return double(count) / samples;
   };
   for (int y = 0; y < rows_; ++y) {
     for (int x = 0; x < cols_; ++x) {
       std::array<int, 256> count{};
       std::array<double, 256> sum{};
-      for (int j = 0; j < kSy; ++j) {
-        for (int i = 0; i < kSx; ++i) {
-          const std::size_t s = std::size_t(y * kSy + j) * width_ + x * kSx + i;
+      for (int j = 0; j < sy; ++j) {
+        for (int i = 0; i < sx; ++i) {
+          const std::size_t s = std::size_t(y * sy + j) * width_ + x * sx + i;
           ++count[part_[s]];
           sum[part_[s]] += ink_[s];
         }
