@@ -13,8 +13,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::vector<frames::StoredFrame> tenFrames = {{"0"}, {"1"}, {"2"}, {"3"}, {"4"},
-                                                    {"5"}, {"6"}, {"7"}, {"8"}, {"9"}};
+// Ten frames of a text alone, with nothing prepared for them.
+const std::vector<frames::StoredFrame> tenFrames = [] {
+  std::vector<frames::StoredFrame> frames;
+  for (const std::string_view text : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}) {
+    frames.push_back({text, {}, {}});
+  }
+  return frames;
+}();
 
 TEST(DefaultFrameType, PlaysItsListAndStartsAgainPastTheEnd) {
   const frames::FrameType source = frames::DefaultFrameType(tenFrames);
