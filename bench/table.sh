@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds what it needs and prints the table of docs/performance.md: the floor server at 20,000
-# streams (the load generator's own ceiling), the service at 1,000 to 15,000 /parrot streams
-# (10,000 three times, for the spread) and at 200 /dvd streams.
+# streams on CPUs of its own (the load generator's own ceiling) and at 10,000 and 15,000 on the
+# service's CPUs (what the system calls alone cost there), the service at 1,000 to 15,000
+# /parrot streams (10,000 three times, for the spread), and at 200 /dvd streams plain and
+# compressed.
 #
 #   bench/table.sh [--floor-cpus LIST] [run.sh options] > table.md
 #
@@ -28,7 +30,11 @@ cmake --build "$build" -j4 --target flipbook flipbook-loadgen flipbook-floor >&2
 run() { "$here/run.sh" --build "$build" "$@"; }
 run --header --floor --label flipbook-floor --port 18080 --streams 20000 \
   ${options[@]+"${options[@]}"} --server-cpus "$floor_cpus"
+for streams in 10000 15000; do
+  run --floor --label flipbook-floor --port 18080 --streams "$streams" ${options[@]+"${options[@]}"}
+done
 for streams in 1000 5000 10000 10000 10000 15000; do
   run --streams "$streams" ${options[@]+"${options[@]}"}
 done
 run --streams 200 --path /dvd ${options[@]+"${options[@]}"}
+run --streams 200 --path /dvd -gzip ${options[@]+"${options[@]}"}

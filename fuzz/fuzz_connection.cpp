@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -157,11 +155,13 @@ std::vector<Answer> answersIn(std::string_view bytes, const std::vector<std::str
   return answers;
 }
 
-asio::awaitable<void> readAll(tcp::socket& client, std::string& received, bool& ended) {
+// The client's end, completing awaited reads as tuples like the service's sockets.
+using ClientSocket = platform::AwaitTuple::as_default_on_t<tcp::socket>;
+
+asio::awaitable<void> readAll(ClientSocket& client, std::string& received, bool& ended) {
   std::array<char, 16384> chunk;
   for (;;) {
-    auto [error, size] =
-        co_await client.async_read_some(asio::buffer(chunk), asio::as_tuple(asio::use_awaitable));
+    auto [error, size] = co_await client.async_read_some(asio::buffer(chunk));
     received.append(chunk.data(), size);
     if (error) break;
   }
@@ -194,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   const std::string_view input = bytesOf(data, size);
   asio::io_context& context = loop();
   // Asynchronously, because libFuzzer's timer signals would interrupt a blocking connect.
-  tcp::socket client(context);
+  ClientSocket client(context);
   platform::Socket server(context);
   int opened = 0;
   const auto count = [&opened](boost::system::error_code error) {
