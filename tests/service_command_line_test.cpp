@@ -1,7 +1,6 @@
 // The binary's command line and start-up: refused options, the usage, where it logs, and a
 // port that is taken.
 #include <filesystem>
-#include <netinet/in.h>
 #include <stdlib.h>
 #include <string>
 #include <sys/socket.h>
@@ -12,6 +11,7 @@
 #include "tests/support/client.hpp"
 #include "tests/support/constants.hpp"
 #include "tests/support/log_entries.hpp"
+#include "tests/support/private_network.hpp"
 #include "tests/support/request.hpp"
 #include "tests/support/service.hpp"
 #include "tests/support/usage.hpp"
@@ -81,14 +81,8 @@ TEST(CommandLine, LogsToStandardErrorAndWritesNoFileWhateverTheOptionsSay) {
 }
 
 TEST(StartUp, EndsWithAFatalEntryAndStatus255WhenThePortIsTaken) {
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int on = 1;
-  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int listener = bindToPort(port);
+  ASSERT_GE(listener, 0);
   ASSERT_EQ(listen(listener, 1), 0);
   Service flipbook;
   EXPECT_EQ(flipbook.waitFor(5s), 255);

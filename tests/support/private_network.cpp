@@ -68,7 +68,7 @@ std::string enterPrivateNetwork() {
   return bringLoopbackUp();
 }
 
-bool portIsTaken(unsigned short port) {
+int bindToPort(unsigned short port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -76,10 +76,18 @@ bool portIsTaken(unsigned short port) {
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_ANY);
-  const bool taken =
-      bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  const int error = errno;
   close(fd);
-  return taken;
+  errno = error;
+  return -1;
+}
+
+bool portIsTaken(unsigned short port) {
+  const int fd = bindToPort(port);
+  if (fd < 0) return errno == EADDRINUSE;
+  close(fd);
+  return false;
 }
 
 }  // namespace support

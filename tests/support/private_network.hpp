@@ -11,6 +11,10 @@ namespace support {
 /// nothing once inside.
 std::string enterPrivateNetwork();
 
+/// A socket bound to `port` on every IPv4 address, as a listener the service would meet; -1 when
+/// the port is taken (errno says why).
+int bindToPort(unsigned short port);
+
 /// Whether something on this network already listens on `port`.
 bool portIsTaken(unsigned short port);
 
