@@ -516,19 +516,21 @@ TEST_F(FaultTest, HeadsInFlightShareABudgetAndDisturbNobody) {
     EXPECT_LT(peak, idle + budget + long(flooders) * 32);
   }
 
-  // Small heads need no budget: a list and a stream are answered at once beside the flood.
+  // Small heads need no budget: a list and a stream are answered at once beside the flood
+  // (a sanitized service is several times slower at everything).
+  const milliseconds atOnce = sanitized ? 5s : 1s;
   {
     Client list;
     list.send(request("GET", "/list"));
-    const auto listReply = Wire(list).reply(1s);
+    const auto listReply = Wire(list).reply(atOnce);
     EXPECT_TRUE(listReply && listReply->statusLine.starts_with("HTTP/1.1 200 "));
     Stream stream("parrot");
-    EXPECT_TRUE(stream.readFrames(2, 1s));
+    EXPECT_TRUE(stream.readFrames(2, atOnce));
   }
 
   // Once the flood has gone its memory is back in the budget: a head of the largest size is read.
   clients.clear();
-  EXPECT_TRUE(descriptorsBackToBaseline(5s));
+  EXPECT_TRUE(descriptorsBackToBaseline(sanitized ? 30s : 5s));
   Client large;
   ASSERT_TRUE(large.send(headOfSize(platform::HttpServer::maxHeadBytes)));
   const auto largeReply = Wire(large).reply(5s);
