@@ -1,22 +1,34 @@
 #!/usr/bin/env python3
-"""Finds large areas that blink in art files: a look-again check for strobes.
+"""Finds large areas that flash in art files: a look-again check for strobes.
 
     tools/blinks.py frames/art/*.txt          one line a set; exits 1 if one looks like a strobe
     tools/blinks.py --pause 100 my.txt        a set whose pause is not in the table below
 
-A cell blinks when it turns between blank and ink more than three times in any one second of
-the looping stream (a second is 1000 ms / pause frames). Frames are played as a terminal shows
-them, so cursor moves and colours count: a cell drawn in a colour close to black is blank.
+What makes a flash harmful is a large step in brightness over a large area, so each cell is
+weighed by how bright a terminal shows it: the share of the cell its glyph lights (measured in
+DejaVu Sans Mono: '.' 3%, ',' 4%, ':' 5%, '|' 12%, '#' 24%, '@' 27%, a full block 100%) times
+its colour's relative luminance, text in the default colour counting as white. Frames are
+played as a terminal shows them, so cursor moves and colours count.
 
-A flash is an area that lights up, or goes dark, at once: a patch is blinking cells that turn
-the same way in the same frame, grouped when at most two blank columns or one blank row part
-them (the letters of a word join; stars scattered over a sky do not). An outline that moves
-lights cells on one side as it darkens the other, so it splits into thin patches. The verdict
-is on the largest patch. Guidance on flashing images calls a flash harmful once it covers about
-a quarter of the central ten degrees of sight, roughly a tenth of a screen; a set fills most
-of a terminal, and only the inked cells of a flashing area are counted (not the gaps between
-its strokes), so a patch of more than 2% of the canvas is called large. A blinking power light
-or a cursor is well under 1%, a blinking word or banner is over.
+A cell changes when its brightness moves by at least 7% of a fully lit cell, then by as much
+the other way, and so on; a rise over several frames is one change, as guidance counts a flash's
+transitions. Guidance on flashing images counts a change of 10% of full luminance; 7%, about a
+quarter of the ink of '@', leaves room for fonts that draw heavier than the one measured (small
+sizes round strokes up to whole pixels). So a field of '.' or ':' that comes and goes is no
+flash, nor is a '-' or '_' line that moves, while '@' or '#' turning to blank, or to ',', is. A
+cell blinks when it changes more than three times in any one second of the looping stream (a
+second is 1000 ms / pause frames).
+
+A flash is an area that lights up, or goes dark, at once: a patch is blinking cells that step
+by 7% the same way in the same frame, grouped when at most two other columns or one other row
+part them (the letters of a word join; stars scattered over a sky do not). A patch weighs what
+its steps add up to, counted in cells of '@' turning on or off, so a moving outline of thin
+line characters weighs less than half its cells and a solid area of blocks almost four times
+them. The verdict is on the heaviest patch. Guidance calls a flash harmful once it covers about
+a quarter of the central ten degrees of sight, roughly a tenth of a screen; a set fills most of
+a terminal, and even '@' lights only a quarter of its cell, so a patch weighing more than 2% of
+the canvas is called large. A blinking power light or a cursor is well under 1%, a blinking
+word or banner is over.
 """
 import argparse
 import re
@@ -29,13 +41,29 @@ PAUSE_MS = {"dvd": 100}
 DEFAULT_PAUSE_MS = 70
 MOST_CHANGES_A_SECOND = 3
 LARGE_SHARE = 0.02
-DARK = 40  # a colour whose brightest component is below this reads as background
+STEP = 0.07
+# Percent of its cell each glyph lights; anything else counts as dense as '@'.
+INK_PERCENT = {
+    2: "`", 3: "'-.", 4: ",", 5: ":~", 6: '"_', 7: ";^", 8: "!", 10: "*+r", 11: "()/=\\",
+    12: "<>?cl|", 13: "v", 14: "7L[]fijtxz", 15: "1CJTYs{}", 16: "Inuy", 17: "2Fo",
+    18: "%35Vehk\u2591", 19: "4SXZaw", 20: "EGP", 21: "$AUbdmpq", 22: "&69KO", 23: "0DHg",
+    24: "#8QR", 26: "BNW", 27: "@M", 49: "\u2592", 50: "\u259a", 79: "\u2593", 100: "\u2588",
+}
+INK = {char: percent / 100 for percent, chars in INK_PERCENT.items() for char in chars}
+INK[" "] = 0.0
 ESCAPE = re.compile(r"\x1b\[([0-9;]*)([A-Za-z])")
 
 
-def ink_cells(frame):
-    """The cells a terminal shows inked after it clears the screen and plays the frame."""
-    inked, x, y, bright = {}, 0, 0, True
+def luminance(rgb):
+    """Relative luminance of an sRGB colour, 0 for black to 1 for white."""
+    linear = [v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+              for v in (c / 255 for c in rgb)]
+    return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+
+
+def brightness(frame):
+    """Each cell's brightness after a terminal clears the screen and plays the frame."""
+    cells, x, y, light = {}, 0, 0, 1.0
     at = 0
     while at < len(frame):
         match = ESCAPE.match(frame, at)
@@ -44,8 +72,7 @@ def ink_cells(frame):
             if match.group(2) == "A":
                 y = max(0, y - (numbers[0] if numbers else 1))
             elif match.group(2) == "m":
-                colour = numbers[2:] if numbers[:2] == [38, 2] else []
-                bright = not colour or max(colour) >= DARK
+                light = luminance(numbers[2:5]) if numbers[:2] == [38, 2] else 1.0
             at = match.end()
             continue
         char = frame[at]
@@ -54,30 +81,41 @@ def ink_cells(frame):
         elif char == "\t":
             x = (x // 8 + 1) * 8
         else:
-            inked[(x, y)] = char != " " and bright
+            cells[(x, y)] = INK.get(char, INK["@"]) * light
             x += 1
         at += 1
-    return {cell for cell, ink in inked.items() if ink}
+    return cells
 
 
-def blinking_cells(frames, pause_ms):
-    """Cells that change more than three times in some window of one second of the loop."""
+def swings(levels):
+    """How many times brightness moves by at least STEP, each move the other way from the last."""
+    count, way, low, high = 0, 0, levels[0], levels[0]
+    for level in levels[1:]:
+        low, high = min(low, level), max(high, level)
+        if way != 1 and level - low >= STEP:
+            count, way, high = count + 1, 1, level
+        elif way != -1 and high - level >= STEP:
+            count, way, low = count + 1, -1, level
+    return count
+
+
+def blinking_cells(shown, pause_ms):
+    """Cells whose brightness swings more than three times in some second of the loop."""
     window = round(1000 / pause_ms)
-    shown = [ink_cells(frame) for frame in frames]
-    changes = [shown[i] ^ shown[(i + 1) % len(shown)] for i in range(len(shown))]
-    cells = set().union(*changes)
     blinking = set()
-    for cell in cells:
-        changed = [cell in change for change in changes]
-        counts = (sum(changed[(start + k) % len(changed)] for k in range(window))
-                  for start in range(len(changed)))
-        if max(counts) > MOST_CHANGES_A_SECOND:
+    for cell in set().union(*shown):
+        levels = [cells.get(cell, 0.0) for cells in shown]
+        if max(levels) - min(levels) < STEP:
+            continue
+        looped = levels * (window // len(levels) + 2)
+        if any(swings(looped[start:start + window + 1]) > MOST_CHANGES_A_SECOND
+               for start in range(len(levels))):
             blinking.add(cell)
-    return blinking, shown
+    return blinking
 
 
 def patches(cells):
-    """Groups of cells with at most two blank columns or one blank row between neighbours."""
+    """Groups of cells with at most two other columns or one other row between neighbours."""
     left, groups = set(cells), []
     while left:
         todo, group = [left.pop()], []
@@ -91,29 +129,38 @@ def patches(cells):
     return groups
 
 
-def largest_flash(blinking, shown):
-    """The largest patch of blinking cells that light up, or go dark, in one frame."""
-    largest = []
+def heaviest_flash(blinking, shown):
+    """The heaviest patch of blinking cells that brighten, or darken, by STEP in one frame, and
+    its weight: how many cells of '@' switching on or off would step as much."""
+    heaviest, heaviest_patch = 0.0, []
     for before, after in zip(shown, shown[1:] + shown[:1]):
-        for turned in (after - before, before - after):
-            largest = max([largest, *patches(turned & blinking)], key=len)
-    return largest
+        for way in (1, -1):
+            stepped = {cell: way * (after.get(cell, 0.0) - before.get(cell, 0.0))
+                       for cell in blinking}
+            turned = [cell for cell, step in stepped.items() if step >= STEP]
+            for patch in patches(turned):
+                weight = sum(stepped[cell] for cell in patch) / INK["@"]
+                if weight > heaviest:
+                    heaviest, heaviest_patch = weight, patch
+    return heaviest, heaviest_patch
 
 
 def report(path, pause_ms):
     frames = artfile.read_frames(path)
-    blinking, shown = blinking_cells(frames, pause_ms)
-    every = set().union(*shown)
-    width = 1 + max(x for x, _ in every)
-    height = 1 + max(y for _, y in every)
+    shown = [brightness(frame) for frame in frames]
+    blinking = blinking_cells(shown, pause_ms)
+    lit = {cell for cells in shown for cell, light in cells.items() if light > 0}
+    width = 1 + max(x for x, _ in lit)
+    height = 1 + max(y for _, y in lit)
     line = f"{Path(path).stem}: {len(frames)} frames at {pause_ms} ms, {len(blinking)} cells blink"
     if not blinking:
         return line + ": ok", False
-    largest = largest_flash(blinking, shown)
-    share = len(largest) / (width * height)
-    xs, ys = [x for x, _ in largest], [y for _, y in largest]
-    line += (f", largest patch {len(largest)} cells ({100 * share:.1f}% of {width}x{height})"
-             f" in rows {min(ys)}-{max(ys)}, columns {min(xs)}-{max(xs)}")
+    weight, patch = heaviest_flash(blinking, shown)
+    share = weight / (width * height)
+    xs, ys = [x for x, _ in patch], [y for _, y in patch]
+    line += (f", heaviest patch {len(patch)} cells weighing {weight:.0f} '@' cells"
+             f" ({100 * share:.1f}% of {width}x{height}) in rows {min(ys)}-{max(ys)},"
+             f" columns {min(xs)}-{max(xs)}")
     large = share > LARGE_SHARE
     return line + (": LARGE, look again" if large else ": ok"), large
 

@@ -6,9 +6,9 @@ named as arguments. With --check, renders in memory and exits 1 if a committed f
 
 Surfaces are sampled densely in object space once, then every frame rotates the samples,
 projects them with perspective into a z-buffer of character cells and maps the light of the
-nearest sample onto a ramp of characters. The coin lights its star, field and rim apart; the
-knot leaves a gap where one strand passes over another. The letters of quaz are flat shapes,
-lit by a moving band instead.
+nearest sample onto a ramp of characters. The coin lights its star, field, rim and edge
+apart; the knot leaves a gap where one strand passes over another. The letters of quaz are flat
+shapes, lit by a moving band instead.
 """
 import math
 import sys
@@ -184,18 +184,32 @@ def coin_samples():
         cx, cy = math.cos(angle), math.sin(angle)
         for j in range(across + 1):
             z = -half_wall + 2 * half_wall * j / across
-            samples.append((COIN_RADIUS * cx, COIN_RADIUS * cy, z, cx, cy, 0.0, "rim"))
+            samples.append((COIN_RADIUS * cx, COIN_RADIUS * cy, z, cx, cy, 0.0, "edge"))
     return samples
 
 
-# Ambient and diffuse share of each material. The star never drops below the brightest field,
-# so on every facet it reads as raised metal rather than as a hole.
-COIN_LIGHTING = {"rim": (0.1, 0.6), "field": (0.04, 0.16), "star": (0.6, 0.4)}
+# Each material's characters, dark to bright, with its ambient and diffuse share of the light.
+# All are sparse and neighbours differ little in ink, so the large face that comes and goes as
+# the coin turns edge-on dims gently instead of flashing. The star's darkest facet still
+# outshines the brightest field, so it reads as raised metal rather than as a hole, and the
+# edge stays as bright as the face it replaces.
+COIN_LIGHTING = {
+    "field": (".,", 0.3, 0.7),
+    "rim": (",:;", 0.3, 0.7),
+    "edge": (",:", 0.45, 0.55),
+    "star": ("!*=", 0.2, 0.8),
+}
 
 
-def coin_shade(cosine, material):
-    ambient, gain = COIN_LIGHTING[material]
-    return ambient + gain * max(0.0, cosine)
+def coin_lines(grid):
+    def char(cell):
+        if cell is None:
+            return " "
+        ramp, ambient, gain = COIN_LIGHTING[cell[2]]
+        light = ambient + gain * max(0.0, cell[1])
+        return ramp[min(len(ramp) - 1, int(light * len(ramp)))]
+
+    return ["".join(char(cell) for cell in row).rstrip() for row in grid]
 
 
 COIN_ROWS, COIN_COLS = 32, 50
@@ -219,7 +233,7 @@ def coin_frames():
         canvas = artfile.Canvas(COIN_COLS, COIN_ROWS)
         # The table it spins on: as wide as the coin face-on, so no frame narrows.
         canvas.put(0, COIN_FLOOR_ROW, ["_" * COIN_COLS])
-        canvas.put(0, 0, to_lines(render(samples, rotation, camera, light), ASCII_RAMP, coin_shade))
+        canvas.put(0, 0, coin_lines(render(samples, rotation, camera, light)))
         frames.append(canvas.text())
     return frames
 
