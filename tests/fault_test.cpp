@@ -516,9 +516,10 @@ TEST_F(FaultTest, HeadsInFlightShareABudgetAndDisturbNobody) {
     EXPECT_LT(peak, idle + budget + long(flooders) * 32);
   }
 
-  // Small heads need no budget: a list and a stream are answered at once beside the flood
-  // (a sanitized service is several times slower at everything).
-  const milliseconds atOnce = sanitized ? 5s : 1s;
+  // Small heads need no budget: a list and a stream are answered at once beside the flood. A
+  // sanitized service is many times slower at reading the flood's heads still queued for it, so
+  // there "at once" says little and the test only waits.
+  const milliseconds atOnce = sanitized ? 60s : 1s;
   {
     Client list;
     list.send(request("GET", "/list"));
@@ -533,7 +534,7 @@ TEST_F(FaultTest, HeadsInFlightShareABudgetAndDisturbNobody) {
   EXPECT_TRUE(descriptorsBackToBaseline(sanitized ? 30s : 5s));
   Client large;
   ASSERT_TRUE(large.send(headOfSize(platform::HttpServer::maxHeadBytes)));
-  const auto largeReply = Wire(large).reply(5s);
+  const auto largeReply = Wire(large).reply(sanitized ? 30s : 5s);
   EXPECT_TRUE(largeReply && largeReply->statusLine.starts_with("HTTP/1.1 200 "));
   EXPECT_TRUE(alive()) << lastErrors();
 }
