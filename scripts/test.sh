@@ -46,7 +46,8 @@ stage_build_and_test() {
 }
 
 stage_sanitizers() {
-  configure build-asan -DCMAKE_BUILD_TYPE=Debug -DFLIPBOOK_TESTS=ON -DFLIPBOOK_SANITIZE=ON
+  configure build-asan -DCMAKE_BUILD_TYPE=Debug -DFLIPBOOK_TESTS=ON -DFLIPBOOK_SANITIZE=ON \
+    -DFLIPBOOK_BENCH=OFF
   cmake --build build-asan -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_ctest build-asan -E '_regenerates$'
@@ -55,7 +56,7 @@ stage_sanitizers() {
 stage_thread_sanitizer() {
   # clang: GCC 12 refuses the atomic fences Asio uses under ThreadSanitizer.
   CXX=clang++ configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLIPBOOK_TESTS=ON \
-    -DFLIPBOOK_TSAN=ON
+    -DFLIPBOOK_TSAN=ON -DFLIPBOOK_BENCH=OFF
   cmake --build build-tsan -j "$jobs" --target flipbook fault_test
   TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
     run_ctest build-tsan -R '^FaultTest\.ManyStreamsAcrossThreads$'
@@ -76,7 +77,7 @@ stage_container() {
 }
 
 stage_fuzzing() {
-  CXX=clang++ configure build-fuzz -DFLIPBOOK_FUZZ=ON -DFLIPBOOK_TESTS=OFF
+  CXX=clang++ configure build-fuzz -DFLIPBOOK_FUZZ=ON -DFLIPBOOK_TESTS=OFF -DFLIPBOOK_BENCH=OFF
   isolated bash scripts/fuzz.sh "$fuzz_seconds" build-fuzz
 }
 
