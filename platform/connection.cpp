@@ -17,8 +17,11 @@ asio::awaitable<void> closeGracefully(std::shared_ptr<Connection> connection) {
   boost::system::error_code ignored;
   connection->socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
   Timer deadline(connection->socket.get_executor(), 1s);
+  // The drain may end, and close the socket, after the deadline has already fired: cancelling
+  // a closed socket then fails, which must not throw out of the loop.
   deadline.async_wait([connection](boost::system::error_code error) {
-    if (!error) connection->socket.cancel();
+    boost::system::error_code ignored;
+    if (!error) connection->socket.cancel(ignored);
   });
   for (std::size_t drained = 0; drained < (1u << 20);) {
     auto [error, size] = co_await connection->socket.async_read_some(discardBuffer());

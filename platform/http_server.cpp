@@ -185,7 +185,10 @@ asio::awaitable<Failure> acceptConnections(Acceptor& acceptor,
   constexpr int batch = 64;
   auto wait = std::chrono::milliseconds(0);
   Timer timer(acceptor.get_executor());
-  acceptor.non_blocking(true);
+  // Taking the waiting connections must never wait for one.
+  if (boost::system::error_code error; acceptor.non_blocking(true, error), error) {
+    co_return fmt::format("accept tcp: {}", error.message());
+  }
   for (std::size_t next = 0;;) {
     auto [error, accepted] = co_await acceptor.async_accept(*loops[next]);
     for (int taken = 1; !error; ++taken) {
