@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,16 @@ std::string header(Severity severity, long long microsecondsSinceEpoch, std::str
 /// Appends a stack trace to the entry of the statement at file:line (a base name).
 void setBacktraceAt(std::string_view file, long long line);
 
-/// Control characters written as escapes, so outside text cannot break an entry in two.
-std::string escapeControls(std::string_view text);
+/// How much of a text from outside an entry quotes, counted as it is written, escapes and all.
+constexpr std::size_t maxQuotedBytes = 1024;
+
+/// Text from outside as an entry quotes it. Escaped, so that no two texts log alike and none
+/// can break an entry or reach a terminal: a backslash as \\, LF, CR and TAB as \n, \r and \t,
+/// and as \xNN each byte of another C0 control, DEL, a C1 control (U+0080-U+009F), U+2028,
+/// U+2029, or of anything that is not well-formed UTF-8; other UTF-8 passes. Past
+/// maxQuotedBytes, whole characters only and then a marker no text yields: "\[N bytes left
+/// out]", N the bytes of `text` not shown.
+std::string quote(std::string_view text);
 
 template <typename... Args>
 void format(Severity severity, std::string_view file, int line, fmt::format_string<Args...> text,

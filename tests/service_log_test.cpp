@@ -1,4 +1,4 @@
-// The service's log on its standard error: which entries, their format, escaped names, and
+// The service's log on its standard error: which entries, their format, quoted names, and
 // stack traces at a chosen statement.
 #include <cctype>
 #include <ctime>
@@ -48,22 +48,27 @@ TEST_F(LogEntries, LogsTheFrameSourceOnceForEveryRequestRoutedToTheStream) {
             (std::vector<std::string>{"parrot", "nonesuch", "clock"}));
 }
 
-TEST_F(LogEntries, EscapesControlsInALoggedNameSoEveryEntryStaysOneLine) {
-  const std::pair<const char*, const char*> names[] = {{"a%0Ab", R"(a\nb)"},
-                                                       {"%0D%0A", R"(\r\n)"},
-                                                       {"a%09b", R"(a\tb)"},
-                                                       {"a%1B%5B2Jb", R"(a\x1b[2Jb)"},
-                                                       {"a%00b", R"(a\x00b)"},
-                                                       {"a%7Fb", R"(a\x7fb)"},
-                                                       {"%C3%A9t%C3%A9", "\u00e9t\u00e9"}};
+TEST_F(LogEntries, QuotesALoggedNameSoThatEveryEntryStaysOneLineAndReadsBack) {
+  const std::pair<std::string, std::string> names[] = {
+      {"a%0Ab", R"(a\nb)"},
+      {"a%5Cnb", R"(a\\nb)"},
+      {"%0D%0A", R"(\r\n)"},
+      {"a%09b", R"(a\tb)"},
+      {"a%1B%5B2Jb", R"(a\x1b[2Jb)"},
+      {"a%00b", R"(a\x00b)"},
+      {"a%7Fb", R"(a\x7fb)"},
+      {"a%C2%85b%E2%80%A8c", R"(a\xc2\x85b\xe2\x80\xa8c)"},
+      {"a%85b%9B", R"(a\x85b\x9b)"},
+      {std::string(5000, 'a'), std::string(1024, 'a') + R"(\[3976 bytes left out])"},
+      {"%C3%A9t%C3%A9", "\u00e9t\u00e9"}};
   std::vector<std::string> logged;
-  for (const auto& [encoded, escaped] : names) {
-    SCOPED_TRACE(encoded);
-    const auto reply = ask(request("GET", std::string("/") + encoded));
+  for (const auto& [encoded, quoted] : names) {
+    SCOPED_TRACE(encoded.substr(0, 40));
+    const auto reply = ask(request("GET", "/" + encoded));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 404);
     EXPECT_TRUE(std::regex_match(reply->body, notFoundBody));
-    logged.push_back(escaped);
+    logged.push_back(quoted);
   }
   ASSERT_TRUE(flipbook.waitForError(std::string(frameSource) + std::rbegin(names)->second + "\n"));
   const std::string errors = flipbook.errors();
