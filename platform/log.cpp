@@ -49,6 +49,13 @@ long long microsecondsNow() {
   return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+void appendEntry(fmt::memory_buffer& out, Severity severity, std::string_view file, int line,
+                 std::string_view message) {
+  appendHeader(out, severity, microsecondsNow(), file, line);
+  out.append(message);
+  if (!message.ends_with('\n')) out.push_back('\n');
+}
+
 // Appends the character of outside text at `at`, escaped if some reader could take it for a
 // line break or a terminal control, and returns how many bytes it takes. Not well-formed UTF-8
 // is escaped byte by byte: an 8-bit reader takes a lone 85 for NEL and 9B for CSI.
@@ -97,17 +104,22 @@ std::string header(Severity severity, long long microsecondsSinceEpoch, std::str
   return fmt::to_string(out);
 }
 
+std::string entry(Severity severity, std::string_view file, int line, std::string_view message) {
+  fmt::memory_buffer out;
+  appendEntry(out, severity, file, line, message);
+  return fmt::to_string(out);
+}
+
 void write(Severity severity, std::string_view file, int line, std::string_view message) {
-  fmt::memory_buffer entry;
-  appendHeader(entry, severity, microsecondsNow(), file, line);
-  entry.append(message);
-  if (!message.ends_with('\n')) entry.push_back('\n');
+  fmt::memory_buffer out;
+  appendEntry(out, severity, file, line, message);
   if (line == backtraceLine && file == backtraceFile) {
     const std::string trace = boost::stacktrace::to_string(boost::stacktrace::stacktrace());
-    entry.append(trace);
+    out.append(trace);
   }
-  standard_error::write({entry.data(), entry.size()});
-  if (severity == Severity::fatal) ::_exit(255);
+  if (severity != Severity::fatal) return standard_error::write({out.data(), out.size()});
+  standard_error::writeLast({out.data(), out.size()});
+  ::_exit(255);
 }
 
 void setBacktraceAt(std::string_view file, long long line) {

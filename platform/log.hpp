@@ -7,7 +7,9 @@
 #include <fmt/format.h>
 
 // A levelled log on standard error. Every entry is one write: a severity letter, MMDD,
-// hh:mm:ss.uuuuuu local time, the process id, file:line, "] " and the message.
+// hh:mm:ss.uuuuuu local time, the process id, file:line, "] " and the message. Entries are
+// queued and written by a thread of their own (see log_writer.hpp), so logging never waits for
+// the log's reader.
 namespace platform::log {
 
 enum class Severity { info, warning, error, fatal };
@@ -18,12 +20,16 @@ constexpr std::string_view baseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-/// Writes one entry; a fatal entry then ends the process with status 255.
+/// Writes one entry; a fatal entry then ends the process with status 255, once it and all
+/// before it are written, or after a few seconds of a reader that does not read.
 void write(Severity severity, std::string_view file, int line, std::string_view message);
 
 /// Formats the entry header for a moment given as microseconds since the epoch.
 std::string header(Severity severity, long long microsecondsSinceEpoch, std::string_view file,
                    int line);
+
+/// The whole entry of `message` logged now at file:line, without a stack trace.
+std::string entry(Severity severity, std::string_view file, int line, std::string_view message);
 
 /// Appends a stack trace to the entry of the statement at file:line (a base name).
 void setBacktraceAt(std::string_view file, long long line);

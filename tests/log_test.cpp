@@ -12,14 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/standard_error.hpp"
 #include "platform/utf8.hpp"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // Captures what the process writes to standard error while it lives.
 class StandardErrorCapture {
  public:
   StandardErrorCapture() {
+    platform::standard_error::flush(5s);
     int ends[2];
     EXPECT_EQ(pipe2(ends, O_NONBLOCK), 0);
     saved_ = dup(STDERR_FILENO);
@@ -28,11 +32,13 @@ class StandardErrorCapture {
     readEnd_ = ends[0];
   }
   ~StandardErrorCapture() {
+    platform::standard_error::flush(5s);
     dup2(saved_, STDERR_FILENO);
     close(saved_);
     close(readEnd_);
   }
   std::string text() {
+    platform::standard_error::flush(5s);
     std::string all;
     char chunk[4096];
     for (ssize_t size; (size = read(readEnd_, chunk, sizeof chunk)) > 0;) all.append(chunk, size);
@@ -89,6 +95,8 @@ TEST(LogEntry, CarriesAStackTraceAtTheChosenLine) {
 }
 
 TEST(LogEntry, FatalEndsTheProcessWith255) {
+  // A forked child has no writer thread: the child runs the test binary anew.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(LOG(fatal, "listen tcp :8080: bind: Address already in use"),
               testing::ExitedWithCode(255), "^F[0-9]{4} .*] listen tcp :8080: bind: Address");
 }
