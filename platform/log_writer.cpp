@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -19,6 +20,24 @@ using Size = std::uint32_t;
 constexpr std::size_t warningRoom = 256;
 
 std::size_t framed(std::string_view entry) { return sizeof(Size) + entry.size(); }
+
+// A write to a pipe whose reader has gone raises SIGPIPE in the writing thread. Blocked here,
+// the signal stays pending on this thread alone and the write fails with EPIPE instead.
+void blockBrokenPipeSignal() {
+  sigset_t broken;
+  sigemptyset(&broken);
+  sigaddset(&broken, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &broken, nullptr);
+}
+
+void discardBrokenPipeSignal() {
+  sigset_t broken;
+  sigemptyset(&broken);
+  sigaddset(&broken, SIGPIPE);
+  const timespec now{};
+  while (sigtimedwait(&broken, nullptr, &now) == SIGPIPE) {
+  }
+}
 
 }  // namespace
 
@@ -87,6 +106,7 @@ bool LogWriter::waitForWritten(std::unique_lock<std::mutex>& held, std::uint64_t
 }
 
 void LogWriter::run() {
+  blockBrokenPipeSignal();
   std::unique_lock held(mutex_);
   for (;;) {
     queued_.wait(held, [&] { return !waiting_.empty() || stopping_; });
@@ -121,6 +141,7 @@ void LogWriter::writeWhole(std::string_view entry) {
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else {
+      if (written < 0 && errno == EPIPE) discardBrokenPipeSignal();
       return;
     }
   }

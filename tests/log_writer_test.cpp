@@ -6,6 +6,7 @@
 #include <mutex>
 #include <poll.h>
 #include <regex>
+#include <signal.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -148,6 +149,19 @@ TEST(LogWriter, DropsAndCountsWhatFindsNoRoomAndSaysHowManyOnceThereIsRoom) {
   EXPECT_GT(warnings, 0);
   EXPECT_FALSE(warned) << "a warning is written with the entry that found room";
   EXPECT_EQ(shown + dropped, entries) << "every entry written or counted";
+}
+
+TEST(LogWriter, DropsWhatAGoneReaderCannotTakeAndTheProcessGoesOn) {
+  Pipe pipe;
+  pipe.closeEnd(0);
+  {
+    LogWriter writer(pipe.writeEnd());
+    for (int i = 0; i < 10; ++i) writer.write(numbered(i, 64));
+    EXPECT_TRUE(writer.flush(5s));
+  }
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << "a broken pipe signal left for the process";
 }
 
 TEST(LogWriter, WritesTheLastEntryAfterAllBeforeItAndTakesNothingAfterIt) {

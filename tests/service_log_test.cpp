@@ -1,5 +1,5 @@
 // The service's log on its standard error: which entries, their format, quoted names, stack
-// traces at a chosen statement, and a log reader that stalls.
+// traces at a chosen statement, and a log reader that stalls or goes away.
 #include <cctype>
 #include <ctime>
 #include <fcntl.h>
@@ -174,6 +174,21 @@ TEST(ServiceLog, AppendsAStackTraceOnlyToTheEntryAtTheChosenLine) {
     }
     EXPECT_EQ(traced, each.traced);
   }
+}
+
+TEST(ServiceLog, ServesOnWhenItsLogReaderHasGone) {
+  Service flipbook;
+  ASSERT_TRUE(flipbook.waitUntilServing());
+  ASSERT_TRUE(flipbook.waitForError(serving));
+  flipbook.closeOutput();
+  // Each request is logged, and each entry meets a pipe nobody reads.
+  for (int i = 0; i < 5; ++i) {
+    const auto reply = ask(request("GET", "/gone" + std::to_string(i)));
+    ASSERT_TRUE(reply) << "no reply to request " << i;
+    EXPECT_EQ(reply->status, 404);
+  }
+  playTwoFrames("parrot");
+  EXPECT_FALSE(flipbook.waitFor(100ms)) << "the service ended";
 }
 
 // Reads what a stream has sent so far, so that the frames counted next are new ones.

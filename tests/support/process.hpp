@@ -81,7 +81,7 @@ class Process {
   void pauseOutput() { paused_ = true; }
   void resumeOutput() { paused_ = false; }
 
-  /// Closes the reading end, as a reader that goes away.
+  /// Closes the reading end, as a reader that goes away: the program's next write to it fails.
   void closeOutput() {
     closing_ = true;
     if (reader_.joinable()) reader_.join();
