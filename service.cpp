@@ -50,7 +50,7 @@ void notCurledHandler(Response& w, const Request& r) { writeJson(w, r, NotCurled
 
 platform::StreamTask handler(Response& w, const Request& r) {
   const std::string_view frameSource = r.var("frameSource");
-  LOG(info, "Frame source {}", platform::log::escapeControls(frameSource));
+  LOG(info, "Frame source {}", platform::log::quote(frameSource));
   const auto found = frames::FrameMap().find(std::string(frameSource));
   if (found == frames::FrameMap().end()) {
     notFoundHandler(w, r);

@@ -1,5 +1,6 @@
 #include "platform/log.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <boost/stacktrace.hpp>
 
 #include "platform/standard_error.hpp"
+#include "platform/utf8.hpp"
 
 namespace platform::log {
 
@@ -47,6 +49,52 @@ long long microsecondsNow() {
   return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+void appendEntry(fmt::memory_buffer& out, Severity severity, std::string_view file, int line,
+                 std::string_view message) {
+  appendHeader(out, severity, microsecondsNow(), file, line);
+  out.append(message);
+  if (!message.ends_with('\n')) out.push_back('\n');
+}
+
+// Appends the character of outside text at `at`, escaped if some reader could take it for a
+// line break or a terminal control, and returns how many bytes it takes. Not well-formed UTF-8
+// is escaped byte by byte: an 8-bit reader takes a lone 85 for NEL and 9B for CSI.
+std::size_t appendCharacter(std::string& out, std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const auto escapeBytes = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      fmt::format_to(std::back_inserter(out), "\\x{:02x}", byte(i));
+    return count;
+  };
+  const unsigned char lead = byte(0);
+  switch (lead) {
+    case '\\':
+      out += "\\\\";
+      return 1;
+    case '\n':
+      out += "\\n";
+      return 1;
+    case '\r':
+      out += "\\r";
+      return 1;
+    case '\t':
+      out += "\\t";
+      return 1;
+  }
+  if (lead < 0x20 || lead == 0x7f) return escapeBytes(1);
+  if (lead < 0x80) {
+    out += static_cast<char>(lead);
+    return 1;
+  }
+  const std::size_t length = utf8::sequenceLength(text, at);
+  if (length == 0) return escapeBytes(1);
+  const bool c1 = lead == 0xc2 && byte(1) < 0xa0;
+  const bool separator = lead == 0xe2 && byte(1) == 0x80 && (byte(2) == 0xa8 || byte(2) == 0xa9);
+  if (c1 || separator) return escapeBytes(length);
+  out.append(text.substr(at, length));
+  return length;
+}
+
 }  // namespace
 
 std::string header(Severity severity, long long microsecondsSinceEpoch, std::string_view file,
@@ -56,17 +104,22 @@ std::string header(Severity severity, long long microsecondsSinceEpoch, std::str
   return fmt::to_string(out);
 }
 
+std::string entry(Severity severity, std::string_view file, int line, std::string_view message) {
+  fmt::memory_buffer out;
+  appendEntry(out, severity, file, line, message);
+  return fmt::to_string(out);
+}
+
 void write(Severity severity, std::string_view file, int line, std::string_view message) {
-  fmt::memory_buffer entry;
-  appendHeader(entry, severity, microsecondsNow(), file, line);
-  entry.append(message);
-  if (!message.ends_with('\n')) entry.push_back('\n');
+  fmt::memory_buffer out;
+  appendEntry(out, severity, file, line, message);
   if (line == backtraceLine && file == backtraceFile) {
     const std::string trace = boost::stacktrace::to_string(boost::stacktrace::stacktrace());
-    entry.append(trace);
+    out.append(trace);
   }
-  standard_error::write({entry.data(), entry.size()});
-  if (severity == Severity::fatal) ::_exit(255);
+  if (severity != Severity::fatal) return standard_error::write({out.data(), out.size()});
+  standard_error::writeLast({out.data(), out.size()});
+  ::_exit(255);
 }
 
 void setBacktraceAt(std::string_view file, long long line) {
@@ -74,29 +127,23 @@ void setBacktraceAt(std::string_view file, long long line) {
   backtraceLine = line;
 }
 
-std::string escapeControls(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '\n':
-        escaped += "\\n";
-        break;
-      case '\r':
-        escaped += "\\r";
-        break;
-      case '\t':
-        escaped += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          fmt::format_to(std::back_inserter(escaped), "\\x{:02x}", static_cast<unsigned char>(c));
-        } else {
-          escaped += c;
-        }
+std::string quote(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(std::min(text.size(), maxQuotedBytes) + 32);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t before = quoted.size();
+    const std::size_t length = appendCharacter(quoted, text, at);
+    if (quoted.size() > maxQuotedBytes) {
+      quoted.resize(before);
+      break;
     }
+    at += length;
   }
-  return escaped;
+  if (at < text.size()) {
+    fmt::format_to(std::back_inserter(quoted), "\\[{} bytes left out]", text.size() - at);
+  }
+  return quoted;
 }
 
 }  // namespace platform::log

@@ -1,26 +1,28 @@
 #include "platform/standard_error.hpp"
 
-#include <cerrno>
-#include <mutex>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
+#include "platform/log_writer.hpp"
+
 namespace platform::standard_error {
 
 namespace {
-std::mutex lock;
+
+// Never destroyed: a thread may log while the process exits.
+LogWriter& writer() {
+  static LogWriter& writer = *new LogWriter(STDERR_FILENO);
+  return writer;
+}
+
 }  // namespace
 
-void write(std::string_view bytes) {
-  std::lock_guard held(lock);
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(STDERR_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+void write(std::string_view bytes) { writer().write(bytes); }
+
+void writeLast(std::string_view bytes) { writer().writeLast(bytes); }
+
+bool flush(std::chrono::milliseconds limit) { return writer().flush(limit); }
 
 void diagnostic(std::string_view line) { write(fmt::format("http: {}\n", line)); }
 

@@ -1,20 +1,29 @@
-// The log entry format, one write per entry, fatal entries and stack traces.
+// The log entry format, one write per entry, fatal entries and stack traces, and how outside
+// text is quoted.
 #include "platform/log.hpp"
 
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
+#include <random>
 #include <regex>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/standard_error.hpp"
+#include "platform/utf8.hpp"
+
 namespace {
+
+using namespace std::chrono_literals;
 
 // Captures what the process writes to standard error while it lives.
 class StandardErrorCapture {
  public:
   StandardErrorCapture() {
+    platform::standard_error::flush(5s);
     int ends[2];
     EXPECT_EQ(pipe2(ends, O_NONBLOCK), 0);
     saved_ = dup(STDERR_FILENO);
@@ -23,11 +32,13 @@ class StandardErrorCapture {
     readEnd_ = ends[0];
   }
   ~StandardErrorCapture() {
+    platform::standard_error::flush(5s);
     dup2(saved_, STDERR_FILENO);
     close(saved_);
     close(readEnd_);
   }
   std::string text() {
+    platform::standard_error::flush(5s);
     std::string all;
     char chunk[4096];
     for (ssize_t size; (size = read(readEnd_, chunk, sizeof chunk)) > 0;) all.append(chunk, size);
@@ -84,20 +95,122 @@ TEST(LogEntry, CarriesAStackTraceAtTheChosenLine) {
 }
 
 TEST(LogEntry, FatalEndsTheProcessWith255) {
+  // A forked child has no writer thread: the child runs the test binary anew.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(LOG(fatal, "listen tcp :8080: bind: Address already in use"),
               testing::ExitedWithCode(255), "^F[0-9]{4} .*] listen tcp :8080: bind: Address");
 }
 
-TEST(EscapeControls, KeepsOutsideTextOnOneLine) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
+TEST(Quote, EscapesWhatAReaderCouldTakeForALineBreakOrATerminalControl) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::string> cases[] = {
       {"parrot", "parrot"},
-      {"a\nI0101 forged", "a\\nI0101 forged"},
-      {"\r\t\x1b[2J", "\\r\\t\\x1b[2J"},
-      {std::string_view("\0\x7f", 2), "\\x00\\x7f"},
-      {"caf\xc3\xa9 \\n", "caf\xc3\xa9 \\n"},
+      {"a\nI0101 forged", R"(a\nI0101 forged)"},
+      {"\r\t\x1b[2J", R"(\r\t\x1b[2J)"},
+      {"\0\x7f"s, R"(\x00\x7f)"},
+      // Each look-alike of an escape logs apart from what it looks like.
+      {"caf\u00e9 \\n", "caf\u00e9 \\\\n"},
+      {R"(\x1b)", R"(\\x1b)"},
+      // C1 controls, NEL and CSI among them, and the line and paragraph separators.
+      {"a\u0085b\u009b2J\u0080", R"(a\xc2\x85b\xc2\x9b2J\xc2\x80)"},
+      {"a\u2028b\u2029", R"(a\xe2\x80\xa8b\xe2\x80\xa9)"},
+      // Bytes that are not well-formed UTF-8: lone, cut short, overlong, a surrogate.
+      {"\x85\x9b\xff", R"(\x85\x9b\xff)"},
+      {"\xe2\x80", R"(\xe2\x80)"},
+      {"\xc0\x8a\xe0\x80\xaf", R"(\xc0\x8a\xe0\x80\xaf)"},
+      {"\xed\xa0\x80", R"(\xed\xa0\x80)"},
+      // Well-formed UTF-8 otherwise passes, up to the separators' neighbours.
+      {"\u00a0\u00e9t\u00e9 \u2027\u202f \u732b \U0001f99c",
+       "\u00a0\u00e9t\u00e9 \u2027\u202f \u732b \U0001f99c"},
   };
-  for (const auto& [text, escaped] : cases) {
-    EXPECT_EQ(platform::log::escapeControls(text), escaped);
+  for (const auto& [text, quoted] : cases) {
+    EXPECT_EQ(platform::log::quote(text), quoted) << text;
+  }
+}
+
+// Reads a quoted text back; nothing when it holds what quoting never writes.
+std::optional<std::string> unquote(std::string_view quoted) {
+  std::string text;
+  for (std::size_t at = 0; at < quoted.size(); ++at) {
+    if (quoted[at] != '\\') {
+      text += quoted[at];
+      continue;
+    }
+    if (++at == quoted.size()) return std::nullopt;
+    switch (quoted[at]) {
+      case '\\':
+        text += '\\';
+        break;
+      case 'n':
+        text += '\n';
+        break;
+      case 'r':
+        text += '\r';
+        break;
+      case 't':
+        text += '\t';
+        break;
+      case 'x':
+        if (at + 2 >= quoted.size()) return std::nullopt;
+        text += static_cast<char>(std::stoi(std::string(quoted.substr(at + 1, 2)), nullptr, 16));
+        at += 2;
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  return text;
+}
+
+// Whether a reader could take something in `quoted` for a line break or a terminal control.
+bool holdsControls(std::string_view quoted) {
+  for (std::size_t at = 0; at < quoted.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(quoted[at]);
+    if (byte < 0x20 || byte == 0x7f) return true;
+    if (byte < 0x80) continue;
+    const std::size_t length = platform::utf8::sequenceLength(quoted, at);
+    const std::string_view character = quoted.substr(at, length);
+    if (length == 0 || (byte == 0xc2 && static_cast<unsigned char>(quoted[at + 1]) < 0xa0) ||
+        character == "\u2028" || character == "\u2029") {
+      return true;
+    }
+    at += length - 1;
+  }
+  return false;
+}
+
+TEST(Quote, GivesEveryTextBackAndNoControlToAReader) {
+  // Texts made of the bytes escapes and characters are made of, so that look-alikes abound.
+  constexpr std::string_view pieces[] = {
+      "\\",   "n",    "x",    "1",    "b",    "[",    "\n",     "\x1b",   "\x85",   "\xc2", "\xe2",
+      "\x80", "\xa8", "\x9b", "\xf0", "\x9f", "\xa6", "\u00e9", "\u2028", "\u0085", "a"};
+  std::mt19937 random(17);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1), size(0, 12);
+  for (int i = 0; i < 20'000; ++i) {
+    std::string text;
+    for (std::size_t n = size(random); n > 0; --n) text += pieces[piece(random)];
+    const std::string quoted = platform::log::quote(text);
+    ASSERT_EQ(unquote(quoted), text) << quoted;
+    ASSERT_FALSE(holdsControls(quoted)) << quoted;
+  }
+}
+
+TEST(Quote, QuotesAtMost1KiBThenSaysHowManyBytesWereLeftOut) {
+  const std::string a1023(1023, 'a'), a1024(1024, 'a');
+  const std::pair<std::string, std::string> cases[] = {
+      {a1024, a1024},
+      {a1024 + "b", a1024 + R"(\[1 bytes left out])"},
+      {std::string(1 << 20, 'a'), a1024 + R"(\[1047552 bytes left out])"},
+      // An escape or a character is never cut in two.
+      {a1023 + "\n", a1023 + R"(\[1 bytes left out])"},
+      {std::string(1021, 'a') + "\x1b", std::string(1021, 'a') + R"(\[1 bytes left out])"},
+      {std::string(1022, 'a') + "\U0001f99c", std::string(1022, 'a') + R"(\[4 bytes left out])"},
+      // A text that reads as the marker is quoted as a text.
+      {std::string(1000, 'a') + R"(\[5 bytes left out])",
+       std::string(1000, 'a') + R"(\\[5 bytes left out])"},
+  };
+  for (const auto& [text, quoted] : cases) {
+    EXPECT_EQ(platform::log::quote(text), quoted) << text.substr(1000, 40);
   }
 }
 

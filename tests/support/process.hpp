@@ -1,9 +1,11 @@
 #pragma once
 // Runs a program for a test and collects one of its output streams as it arrives.
 
+#include <atomic>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <poll.h>
 #include <signal.h>
 #include <stdexcept>
 #include <string>
@@ -11,6 +13,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "tests/support/wait.hpp"
@@ -57,7 +60,7 @@ class Process {
   ~Process() {
     if (!status_) kill(pid_, SIGKILL);
     wait();
-    close(pipe_);
+    closeOutput();
   }
 
   pid_t pid() const { return pid_; }
@@ -71,6 +74,18 @@ class Process {
   /// Waits until the output holds `text`, at most `limit`.
   bool waitForOutput(std::string_view text, milliseconds limit) const {
     return eventually([&] { return output().find(text) != std::string::npos; }, limit);
+  }
+
+  /// Stops reading the output, as a reader that stalls: once the pipe is full, the program's
+  /// writes wait, or fail for want of room when they do not block.
+  void pauseOutput() { paused_ = true; }
+  void resumeOutput() { paused_ = false; }
+
+  /// Closes the reading end, as a reader that goes away: the program's next write to it fails.
+  void closeOutput() {
+    closing_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (pipe_ >= 0) close(std::exchange(pipe_, -1));
   }
 
   /// Waits for the end and returns the exit status, or -1 after a signal.
@@ -96,13 +111,22 @@ class Process {
   bool ended(pid_t waited) {
     if (waited != pid_) return false;
     status_ = WIFEXITED(rawStatus_) ? WEXITSTATUS(rawStatus_) : -1;
+    paused_ = false;
     if (reader_.joinable()) reader_.join();  // the output is whole once the pipe has closed
     return true;
   }
 
+  // Until the pipe ends; it looks at the pauses and the closing every few milliseconds.
   void collect() {
     char chunk[4096];
-    for (ssize_t size; (size = read(pipe_, chunk, sizeof chunk)) > 0;) {
+    while (!closing_) {
+      pollfd ready{pipe_, POLLIN, 0};
+      if (paused_ || poll(&ready, 1, 5) <= 0) {
+        if (paused_) std::this_thread::sleep_for(5ms);
+        continue;
+      }
+      const ssize_t size = read(pipe_, chunk, sizeof chunk);
+      if (size <= 0) return;
       std::lock_guard lock(mutex_);
       output_.append(chunk, static_cast<std::size_t>(size));
     }
@@ -112,6 +136,8 @@ class Process {
   int pipe_ = -1;
   int rawStatus_ = 0;
   std::optional<int> status_;
+  std::atomic<bool> paused_ = false;
+  std::atomic<bool> closing_ = false;
   mutable std::mutex mutex_;
   std::string output_;
   std::thread reader_;
