@@ -79,9 +79,9 @@ def main():
         name = names[0]
         frames = CLOCK if name == "clock" else artfile.read_frames(sets.art_files()[name])
         numbers = picture(name, frames, PICTURES / f"{name}.png")
-        columns, lines = sizes.screen_size(frames)
+        columns, lines = sizes.screen_size(sizes.CLOCK_FRAMES if name == "clock" else frames)
         shown = ", ".join(f"`{n}`" for n in names)
-        what = "the current time" if name == "clock" else (
+        what = "The current time, in the host's zone" if name == "clock" else (
             f"{len(frames)} frames, {sets.pause_ms(name)} ms apart; "
             f"frames {', '.join(map(str, numbers))} shown")
         sections.append(f"## {shown}\n\n{what}; needs a terminal of {columns} x {lines}.\n\n"
