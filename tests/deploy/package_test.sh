@@ -107,16 +107,18 @@ unit=$root/$unit_path
 grep -qx 'ExecStart=/usr/bin/flipbook' "$unit" || fail "the unit starts $(grep ExecStart "$unit")"
 if command -v systemd-analyze > /dev/null; then
   # Unpacked, the binary is not where the unit names it: verify a copy that points into the
-  # scratch root. It warns of an unknown key or a bad value and still exits 0: any word from it
-  # is a fault.
+  # scratch root, with the loopback drop-in of contrib/. It warns of an unknown key or a bad
+  # value and still exits 0: any word from it is a fault.
   sed "s|^ExecStart=/usr/bin/flipbook|ExecStart=$root/usr/bin/flipbook|" "$unit" \
     > "$scratch/flipbook.service"
+  mkdir "$scratch/flipbook.service.d"
+  cp "$repo/contrib/loopback-only.conf" "$scratch/flipbook.service.d/"
   if ! systemd-analyze verify "$scratch/flipbook.service" > "$scratch/verify.log" 2>&1 ||
     [[ -s $scratch/verify.log ]]; then
     cat "$scratch/verify.log" >&2
     fail "systemd-analyze verify found faults in the unit"
   fi
-  echo "the unit verifies"
+  echo "the unit verifies, with contrib/loopback-only.conf"
 else
   echo "no systemd-analyze here: the unit is not verified"
 fi
@@ -216,7 +218,9 @@ expect_call 'stop flipbook.service' removing
 [[ -z $(service_pid) ]] || fail "removing left the service running"
 kill -0 "$second_pid" 2> /dev/null && fail "removing left process $second_pid running"
 [[ ! -e /usr/bin/flipbook ]] || fail "removing left /usr/bin/flipbook"
-echo "removed: stopped"
+[[ $(readlink /etc/systemd/system/flipbook.service) == /dev/null ]] ||
+  fail "removing did not mask the unit"
+echo "removed: stopped, the unit masked until a purge"
 
 "${apt[@]}" purge flipbook > "$scratch/purge.log" 2>&1 ||
   { cat "$scratch/purge.log" >&2; fail "apt-get purge failed"; }
