@@ -19,6 +19,11 @@ for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
     missing+=("$package")
 done
+# node and npm check the Kubernetes manifests; they may come from elsewhere than Debian, with
+# npm inside the nodejs package, so their commands are what counts.
+if [[ "${1:-}" == "--tests" ]] && ! command -v npm > /dev/null; then
+  missing+=(nodejs npm)
+fi
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 as_root=()

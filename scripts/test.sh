@@ -79,6 +79,10 @@ stage_balance() {
   timeout 120 bash tests/deploy/balance_test.sh build-test/flipbook
 }
 
+stage_kubernetes() {
+  bash tests/deploy/kubernetes_test.sh
+}
+
 stage_container() {
   bash tests/deploy/container_test.sh
 }
@@ -129,6 +133,7 @@ stage "Debian package" stage_package
 stage "behind nginx" stage_proxy
 stage "three behind nginx" stage_balance
 stage "container recipe" stage_container
+stage "Kubernetes manifests" stage_kubernetes
 
 printf '\n== summary of the stages\n'
 printf '%s\n' "${summary[@]}"
