@@ -23,7 +23,8 @@ def main():
             run = subprocess.run([sys.executable, BLINKS, art], capture_output=True, text=True)
             print(run.stdout.strip())
             if (run.returncode == 1) != large or ("LARGE" in run.stdout) != large:
-                faults.append(f"{name}: expected {'large' if large else 'ok'}, exit {run.returncode}")
+                verdict = "large" if large else "ok"
+                faults.append(f"{name}: expected {verdict}, exit {run.returncode}")
     for fault in faults:
         print(fault, file=sys.stderr)
     return 1 if faults else 0

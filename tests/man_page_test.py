@@ -33,7 +33,8 @@ def main():
         sys.exit(f"{binary} -help listed no options")
     if found != expected:
         for name, value, description in sorted(set(expected) ^ set(found)):
-            where = "only in -help" if (name, value, description) in expected else "only in the page"
+            only = "-help" if (name, value, description) in expected else "the page"
+            where = f"only in {only}"
             print(f"{where}: -{name} {value}: {description}")
         if set(found) == set(expected):
             print("the manual page lists the options in another order")

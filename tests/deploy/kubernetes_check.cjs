@@ -55,7 +55,8 @@ for (const { where, object } of one("apps/v1 Deployment")) {
   if (!matches(object.spec.selector.matchLabels, labels))
     faults.push(`${where}: its selector does not match its pods' labels`);
   for (const { where: other, object: service } of one("v1 Service"))
-    if (!matches(service.spec.selector, labels)) faults.push(`${other}: selects no pod of ${where}`);
+    if (!matches(service.spec.selector, labels))
+      faults.push(`${other}: selects no pod of ${where}`);
   for (const { where: other, object: budget } of one("policy/v1 PodDisruptionBudget"))
     if (!matches(budget.spec.selector.matchLabels, labels))
       faults.push(`${other}: selects no pod of ${where}`);

@@ -83,8 +83,8 @@ done
 
 unit_path=usr/lib/systemd/system/flipbook.service
 dpkg-deb -c "$deb" > "$scratch/contents.txt"
-for file in usr/bin/flipbook usr/share/doc/flipbook/{README.md,deploying.md,copyright,changelog.gz} \
-  usr/share/man/man1/flipbook.1.gz "$unit_path"; do
+for file in usr/bin/flipbook usr/share/man/man1/flipbook.1.gz "$unit_path" \
+  usr/share/doc/flipbook/{README.md,deploying.md,copyright,changelog.gz}; do
   grep -q " \./$file\$" "$scratch/contents.txt" || fail "the package lacks /$file"
 done
 dpkg-deb -I "$deb" postinst > /dev/null || fail "the package has no maintainer scripts"
@@ -196,7 +196,8 @@ installed=yes
 [[ -L $wants ]] || fail "installing did not enable the unit ($wants is missing)"
 expect_call 'start flipbook.service' installing
 first_pid=$(service_pid)
-[[ -n $first_pid ]] || { cat "$scratch/install.log" >&2; fail "installing did not start the service"; }
+[[ -n $first_pid ]] ||
+  { cat "$scratch/install.log" >&2; fail "installing did not start the service"; }
 answers || fail "the installed service does not answer /list"
 echo "installed $version: enabled, started (process $first_pid), answering"
 
