@@ -3,7 +3,7 @@
 # streams on CPUs of its own (the load generator's own ceiling) and at 10,000 and 15,000 on the
 # service's CPUs (what the system calls alone cost there), the service at 1,000 to 15,000
 # /parrot streams (10,000 three times, for the spread), and at 200 /dvd streams plain and
-# compressed.
+# compressed. Then it plots the rows into docs/performance.png (bench/plot.py).
 #
 #   bench/table.sh [--floor-cpus LIST] [run.sh options] > table.md
 #
@@ -27,7 +27,9 @@ done
   cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 cmake --build "$build" -j4 --target flipbook flipbook-loadgen flipbook-floor >&2
 
-run() { "$here/run.sh" --build "$build" "$@"; }
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
+run() { "$here/run.sh" --build "$build" "$@" | tee -a "$rows"; }
 run --header --floor --label flipbook-floor --port 18080 --streams 20000 \
   ${options[@]+"${options[@]}"} --server-cpus "$floor_cpus"
 for streams in 10000 15000; do
@@ -38,3 +40,4 @@ for streams in 1000 5000 10000 10000 10000 15000; do
 done
 run --streams 200 --path /dvd ${options[@]+"${options[@]}"}
 run --streams 200 --path /dvd -gzip ${options[@]+"${options[@]}"}
+"$here/plot.py" "$rows" "$here/../docs/performance.png" >&2

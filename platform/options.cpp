@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/standard_error.hpp"
 #include "platform/utf8.hpp"
 
 namespace platform {
@@ -114,7 +115,7 @@ void Options::parseOrExit(int argc, char** argv) const {
   if (result.outcome == Outcome::parsed) return;
   std::string text = result.outcome == Outcome::failed ? result.message + "\n" : "";
   text += usage(argc > 0 ? argv[0] : "flipbook");
-  ::write(STDERR_FILENO, text.data(), text.size());
+  standard_error::write(text);
   std::exit(result.outcome == Outcome::help ? 0 : 2);
 }
 

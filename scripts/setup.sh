@@ -8,9 +8,10 @@ set -euo pipefail
 packages=(g++ cmake ninja-build libboost1.81-dev libfmt-dev zlib1g-dev libgtest-dev googletest
           clang-format curl python3 dpkg-dev file)
 if [[ "${1:-}" == "--tests" ]]; then
-  # clang for the ThreadSanitizer and fuzz builds; nginx and iproute2 for the test behind a
-  # proxy in a network namespace.
-  packages+=(clang libclang-rt-14-dev nginx iproute2)
+  # clang for the ThreadSanitizer and fuzz builds; nginx and iproute2 for the tests behind a
+  # proxy in network namespaces; lintian for the package test; Pillow and the font for the
+  # pictures tools/render.py draws.
+  packages+=(clang libclang-rt-14-dev nginx iproute2 lintian python3-pil fonts-dejavu-core)
 fi
 
 missing=()
@@ -18,6 +19,11 @@ for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
     missing+=("$package")
 done
+# node and npm check the Kubernetes manifests; they may come from elsewhere than Debian, with
+# npm inside the nodejs package, so their commands are what counts.
+if [[ "${1:-}" == "--tests" ]] && ! command -v npm > /dev/null; then
+  missing+=(nodejs npm)
+fi
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 as_root=()

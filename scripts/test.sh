@@ -72,6 +72,17 @@ stage_proxy() {
   bash tests/deploy/proxy_test.sh build-test/flipbook
 }
 
+# Bounded: on two cores it takes about 20 s, most of it nginx's 10 s before it tries a failed
+# instance again.
+stage_balance() {
+  cmake --build build-test -j "$jobs" --target flipbook
+  timeout 120 bash tests/deploy/balance_test.sh build-test/flipbook
+}
+
+stage_kubernetes() {
+  bash tests/deploy/kubernetes_test.sh
+}
+
 stage_container() {
   bash tests/deploy/container_test.sh
 }
@@ -120,7 +131,9 @@ stage "ThreadSanitizer" stage_thread_sanitizer
 stage "fuzzing, ${fuzz_seconds} s a target" stage_fuzzing
 stage "Debian package" stage_package
 stage "behind nginx" stage_proxy
+stage "three behind nginx" stage_balance
 stage "container recipe" stage_container
+stage "Kubernetes manifests" stage_kubernetes
 
 printf '\n== summary of the stages\n'
 printf '%s\n' "${summary[@]}"

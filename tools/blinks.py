@@ -28,7 +28,9 @@ them. The verdict is on the heaviest patch. Guidance calls a flash harmful once 
 a quarter of the central ten degrees of sight, roughly a tenth of a screen; a set fills most of
 a terminal, and even '@' lights only a quarter of its cell, so a patch weighing more than 2% of
 the canvas is called large. A blinking power light or a cursor is well under 1%, a blinking
-word or banner is over.
+word or banner is over. A small set does not fill the terminal, which is at least 80 x 24, so
+a patch must also weigh more than 2% of that: a blinking cursor in a picture of a few lines is
+no flash.
 """
 import argparse
 import re
@@ -36,11 +38,11 @@ import sys
 from pathlib import Path
 
 import artfile
+import sets
 
-PAUSE_MS = {"dvd": 100}
-DEFAULT_PAUSE_MS = 70
 MOST_CHANGES_A_SECOND = 3
 LARGE_SHARE = 0.02
+SMALLEST_TERMINAL = 80 * 24
 STEP = 0.07
 # Percent of its cell each glyph lights; anything else counts as dense as '@'.
 INK_PERCENT = {
@@ -156,10 +158,13 @@ def report(path, pause_ms):
     if not blinking:
         return line + ": ok", False
     weight, patch = heaviest_flash(blinking, shown)
-    share = weight / (width * height)
+    share = weight / max(width * height, SMALLEST_TERMINAL)
+    area = f"{width}x{height}"
+    if width * height < SMALLEST_TERMINAL:
+        area = f"an 80x24 terminal, the set {area}"
     xs, ys = [x for x, _ in patch], [y for _, y in patch]
     line += (f", heaviest patch {len(patch)} cells weighing {weight:.0f} '@' cells"
-             f" ({100 * share:.1f}% of {width}x{height}) in rows {min(ys)}-{max(ys)},"
+             f" ({100 * share:.1f}% of {area}) in rows {min(ys)}-{max(ys)},"
              f" columns {min(xs)}-{max(xs)}")
     large = share > LARGE_SHARE
     return line + (": LARGE, look again" if large else ": ok"), large
@@ -172,7 +177,7 @@ def main():
     args = parser.parse_args()
     any_large = False
     for path in args.art:
-        pause = args.pause or PAUSE_MS.get(Path(path).stem, DEFAULT_PAUSE_MS)
+        pause = args.pause or sets.pause_ms(Path(path).stem)
         line, large = report(path, pause)
         print(line)
         any_large |= large

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Renders a set's frames to a PNG the way a terminal shows the stream, for judging a set by eye.
 
     tools/render.py frames/art/parrot.txt                      a contact sheet of the whole cycle
@@ -9,19 +9,26 @@
 --cell N draws each character cell N pixels wide (twice as tall); below 6 a cell becomes a block
 of its character's ink, since no glyph reads at that size. Frames play on one screen in order,
 each after the stream's clear-and-home, so escapes that move the cursor or set colours act as
-they do in a terminal. Writes OUT (default /tmp/NAME.png or /tmp/NAME-seam.png) and prints its
-path. Needs Pillow (Debian: python3-pil; run it with /usr/bin/python3 if your python3 lacks it).
+they do in a terminal. Writes --out (default NAME.png or NAME-seam.png in the current folder)
+and prints its path. Needs Pillow and the DejaVu font (Debian: python3-pil fonts-dejavu-core,
+which scripts/setup.sh --tests installs) for Debian's /usr/bin/python3.
 """
 import argparse
 import re
 import sys
 from pathlib import Path
 
-from PIL import Image, ImageDraw, ImageFont
-
 import artfile
 
+try:
+    from PIL import Image, ImageDraw, ImageFont
+except ImportError:
+    sys.exit(f"{sys.argv[0]}: needs Pillow for {sys.executable} (Debian: apt-get install "
+             "python3-pil, then run it with /usr/bin/python3)")
+
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
+if not Path(FONT).exists():
+    sys.exit(f"{sys.argv[0]}: needs {FONT} (Debian: apt-get install fonts-dejavu-core)")
 FOREGROUND = (220, 220, 220)
 BACKGROUND = (0, 0, 0)
 ESCAPE = re.compile(r"\x1b\[([0-9;]*)([A-Za-z])")
@@ -183,7 +190,7 @@ def main():
     columns = args.columns or min(len(chosen), 4)
     image = sheet(chosen, [f"frame {n}" for n in numbers], args.cell, columns)
     name = Path(args.art).stem + ("-seam" if args.seam else "")
-    out = args.out or f"/tmp/{name}.png"
+    out = args.out or f"{name}.png"
     image.save(out)
     print(out)
 

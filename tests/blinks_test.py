@@ -1,0 +1,34 @@
+#!/usr/bin/env python3
+"""tools/blinks.py on small fixtures: a blinking cursor in a set of a few lines is no flash
+however little else the set draws, while a full terminal of '@' turning on and off is."""
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+BLINKS = Path(__file__).resolve().parent.parent / "tools" / "blinks.py"
+FIXTURES = {
+    # name: (frames, whether blinks.py must call it large)
+    "cursor": (["flipbook \u2588", "flipbook"], False),
+    "strobe": (["\n".join(["@" * 80] * 23), "\n".join(["." * 80] * 23)], True),
+}
+
+
+def main():
+    faults = []
+    with tempfile.TemporaryDirectory() as folder:
+        for name, (frames, large) in FIXTURES.items():
+            art = Path(folder) / f"{name}.txt"
+            art.write_text("\n\f\n".join(frames) + "\n", encoding="utf-8")
+            run = subprocess.run([sys.executable, BLINKS, art], capture_output=True, text=True)
+            print(run.stdout.strip())
+            if (run.returncode == 1) != large or ("LARGE" in run.stdout) != large:
+                verdict = "large" if large else "ok"
+                faults.append(f"{name}: expected {verdict}, exit {run.returncode}")
+    for fault in faults:
+        print(fault, file=sys.stderr)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
