@@ -115,7 +115,8 @@ void Options::parseOrExit(int argc, char** argv) const {
   if (result.outcome == Outcome::parsed) return;
   std::string text = result.outcome == Outcome::failed ? result.message + "\n" : "";
   text += usage(argc > 0 ? argv[0] : "flipbook");
-  standard_error::write(text);
+  // The last words before the exit: written whole before the process ends.
+  standard_error::writeLast(text);
   std::exit(result.outcome == Outcome::help ? 0 : 2);
 }
 
