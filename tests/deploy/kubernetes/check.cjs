@@ -4,7 +4,7 @@
 // (kubernetes-types) is written for tsc, which refuses unknown fields. Then what the API
 // accepts but would not work: selectors that miss the pods, a probe on another port or path.
 //
-//   node kubernetes_check.cjs MANIFEST_DIR TS_FILE
+//   node check.cjs MANIFEST_DIR TS_FILE
 const fs = require("fs");
 const path = require("path");
 const YAML = require("yaml");
