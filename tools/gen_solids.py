@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
-"""Renders the solid-object sets: coin, donut, knot and quaz.
+"""Renders the solid-object sets: coin, donut and quaz (the knot has a renderer of its own,
+gen_knot.cpp, since it samples finer than a character cell).
 
-Run from the repository root: writes frames/art/{coin,donut,knot,quaz}.txt, or only the sets
-named as arguments. With --check, renders in memory and exits 1 if a committed file differs.
+Run from the repository root: writes frames/art/{coin,donut,quaz}.txt, or only the sets named
+as arguments. With --check, renders in memory and exits 1 if a committed file differs.
 
 Surfaces are sampled densely in object space once, then every frame rotates the samples,
 projects them with perspective into a z-buffer of character cells and maps the light of the
 nearest sample onto a ramp of characters. The coin lights its star, field, rim and edge
-apart; the knot leaves a gap where one strand passes over another. The letters of quaz are flat
-shapes, lit by a moving band instead.
+apart. The letters of quaz are flat shapes, lit by a moving band instead.
 """
 import math
 import sys
@@ -277,88 +277,6 @@ def donut_frames():
     return frames
 
 
-# ---------------------------------------------------------------------------------------- knot
-
-
-# Deeper than the usual trefoil, so the strands pass farther apart and the tube can be thicker.
-KNOT_DEPTH = 1.5
-
-
-def trefoil(t):
-    return (math.sin(t) + 2 * math.sin(2 * t), math.cos(t) - 2 * math.cos(2 * t),
-            -KNOT_DEPTH * math.sin(3 * t))
-
-
-def tube_samples(curve, radius, along, around):
-    """Samples of a tube swept along a closed curve; each one's material is its step along it."""
-    samples = []
-    dt = 2 * math.pi / along
-    for i in range(along):
-        t = i * dt
-        p0, p, p1 = curve(t - dt), curve(t), curve(t + dt)
-        tangent = normalized(*(b - a for a, b in zip(p0, p1)))
-        bend = tuple(a - 2 * m + b for a, m, b in zip(p0, p, p1))
-        # Normal: the bend with its component along the tangent removed.
-        along_t = sum(u * v for u, v in zip(bend, tangent))
-        normal = normalized(*(u - along_t * v for u, v in zip(bend, tangent)))
-        tx, ty, tz = tangent
-        nx, ny, nz = normal
-        binormal = (ty * nz - tz * ny, tz * nx - tx * nz, tx * ny - ty * nx)
-        for j in range(around):
-            phi = 2 * math.pi * j / around
-            cp, sp = math.cos(phi), math.sin(phi)
-            d = tuple(cp * u + sp * v for u, v in zip(normal, binormal))
-            samples.append(tuple(q + radius * w for q, w in zip(p, d)) + d + (i,))
-    return samples
-
-
-# Two columns either side, one row above and below: cells are about twice as tall as wide.
-GAP_REACH = [(dr, dc) for dr in (-1, 0, 1) for dc in (-2, -1, 0, 1, 2) if (dr, dc) != (0, 0)]
-
-
-def cut_under_crossings(grid, along, apart):
-    """Blanks the cells of a strand next to a nearer stretch of the tube more than `apart` steps
-    away along it: the strand in front then passes over a gap, as in a drawn knot."""
-    rows, cols = len(grid), len(grid[0])
-
-    def nearer_strand(row, col, cell):
-        for dr, dc in GAP_REACH:
-            r, c = row + dr, col + dc
-            if 0 <= r < rows and 0 <= c < cols:
-                other = grid[r][c]
-                if other is not None and other[0] > cell[0]:
-                    steps = abs(other[2] - cell[2])
-                    if min(steps, along - steps) > apart:
-                        return True
-        return False
-
-    return [[None if cell is not None and nearer_strand(row, col, cell) else cell
-             for col, cell in enumerate(line)] for row, line in enumerate(grid)]
-
-
-def knot_frames():
-    count = 40
-    along = 1000
-    camera = Camera(rows=33, cols=62, centre_row=16.0, centre_col=30.0, distance=14.0,
-                    cols_per_unit=7.7)
-    light = normalized(-0.25, 0.35, -0.9)
-    samples = tube_samples(trefoil, 0.58, along, 44)
-    # Enough ambient light that the side turned away still reads as tube, not as scattered dots;
-    # the squared cosine keeps the brightest characters to the middle of each strand.
-    def shade(cosine, material):
-        return 0.3 + 0.7 * max(0.0, cosine) ** 2
-
-    # An axis leaning away from the eye: the knot tumbles, but never shows only its edge.
-    lean = math.radians(20)
-    axis = (0.0, math.sin(lean), -math.cos(lean))
-    frames = []
-    for k in range(count):
-        rotation = rotation_about(axis, 2 * math.pi * k / count)
-        grid = cut_under_crossings(render(samples, rotation, camera, light), along, along // 8)
-        frames.append("\n".join(to_lines(grid, ASCII_RAMP, shade)))
-    return frames
-
-
 # ---------------------------------------------------------------------------------------- quaz
 
 QUAZ_ROWS, QUAZ_COLS = 33, 99
@@ -466,7 +384,7 @@ def quaz_frames():
 
 # ----------------------------------------------------------------------------------------
 
-SETS = {"coin": coin_frames, "donut": donut_frames, "knot": knot_frames, "quaz": quaz_frames}
+SETS = {"coin": coin_frames, "donut": donut_frames, "quaz": quaz_frames}
 
 
 def art_of(frames):
