@@ -42,15 +42,6 @@ def rotation_z(angle):
     return ((c, -s, 0), (s, c, 0), (0, 0, 1))
 
 
-def rotation_about(axis, angle):
-    x, y, z = axis
-    c, s = math.cos(angle), math.sin(angle)
-    t = 1 - c
-    return ((c + x * x * t, x * y * t - z * s, x * z * t + y * s),
-            (y * x * t + z * s, c + y * y * t, y * z * t - x * s),
-            (z * x * t - y * s, z * y * t + x * s, c + z * z * t))
-
-
 def product(a, b):
     return tuple(tuple(sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)) for i in range(3))
 
@@ -260,18 +251,28 @@ def torus_samples(major, minor, around, across):
 
 def donut_frames():
     count = 12
-    # Right of the canvas middle: the widest line of every frame then reaches the set's minimum.
-    camera = Camera(rows=23, cols=64, centre_row=11.0, centre_col=37.5, distance=8.0,
-                    cols_per_unit=6.4)
-    light = normalized(-0.4, 0.7, -0.6)
-    samples = torus_samples(2.0, 1.0, 360, 160)
+    rows, cols, distance, cols_per_unit = 23, 64, 8.0, 7.3
+    light = normalized(-0.45, 0.55, -0.7)
+    samples = torus_samples(2.0, 0.85, 360, 160)
     shade = diffuse(0.06)
-    tilt = rotation_x(0.5)
+    # Seen from well above its equator, so the hole stays open.
+    tilt = rotation_x(math.radians(60))
+    # The axis wobbles round a small cone: a turn about two axes that closes after one round,
+    # in steps of about 9 degrees, where a tumble through a half turn needs 15 a frame.
+    wobble = math.radians(18)
     frames = []
     for k in range(count):
-        # Rz(pi) Rx(pi) is a half turn about the torus axis, so both half turns close the loop.
-        angle = math.pi * k / count
-        rotation = product(tilt, product(rotation_z(angle), rotation_x(angle)))
+        phase = 2 * math.pi * k / count
+        rotation = product(tilt, product(rotation_z(wobble * math.cos(phase)),
+                                         rotation_x(wobble * math.sin(phase))))
+        # The top of the far rim stays on the first row, where its brightest band would blink
+        # if it moved; the height changes at the dim near side instead.
+        (_, _, _), (d, e, f), (g, h, i) = rotation
+        highest = max((d * x + e * y + f * z) / (g * x + h * y + i * z + distance)
+                      for x, y, z, *_ in samples)
+        camera = Camera(rows=rows, cols=cols, centre_row=0.0, centre_col=32.5,
+                        distance=distance, cols_per_unit=cols_per_unit)
+        camera.centre_row = camera.sy * highest - 0.2
         grid = render(samples, rotation, camera, light)
         frames.append("\n".join(to_lines(grid, DONUT_RAMP, shade)))
     return frames
