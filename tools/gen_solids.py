@@ -1,14 +1,14 @@
-#!/usr/bin/env python3
-"""Renders the solid-object sets: coin, donut and quaz (the knot has a renderer of its own,
-gen_knot.cpp, since it samples finer than a character cell).
+"""Renders the solid-object sets: donut and quaz. The knot and the coin have generators of their
+own, gen_knot.cpp and gen_coin.cpp: the knot samples finer than a character cell, and the coin
+is drawn in lines rather than lit.
 
-Run from the repository root: writes frames/art/{coin,donut,quaz}.txt, or only the sets named
-as arguments. With --check, renders in memory and exits 1 if a committed file differs.
+Run from the repository root: writes frames/art/{donut,quaz}.txt, or only the sets named as
+arguments. With --check, renders in memory and exits 1 if a committed file differs.
 
 Surfaces are sampled densely in object space once, then every frame rotates the samples,
 projects them with perspective into a z-buffer of character cells and maps the light of the
-nearest sample onto a ramp of characters. The coin lights its star, field, rim and edge
-apart. The letters of quaz are flat shapes, lit by a moving band instead.
+nearest sample onto a ramp of characters. The letters of quaz are flat shapes, lit by a moving
+band instead.
 """
 import math
 import sys
@@ -30,11 +30,6 @@ def normalized(x, y, z):
 def rotation_x(angle):
     c, s = math.cos(angle), math.sin(angle)
     return ((1, 0, 0), (0, c, -s), (0, s, c))
-
-
-def rotation_y(angle):
-    c, s = math.cos(angle), math.sin(angle)
-    return ((c, 0, s), (0, 1, 0), (-s, 0, c))
 
 
 def rotation_z(angle):
@@ -102,131 +97,6 @@ def to_lines(grid, ramp, shade):
 
 def diffuse(ambient):
     return lambda cosine, material: ambient + (1.0 - ambient) * max(0.0, cosine)
-
-
-# ---------------------------------------------------------------------------------------- coin
-
-COIN_RADIUS = 1.0
-COIN_HALF_THICKNESS = 0.06
-RIM_RAISE = 0.03
-STAR_RAISE = 0.05
-STAR_OUTER, STAR_INNER = 0.69, 0.29
-RIM_INNER, RIM_BEVEL = 0.80, 0.87
-
-
-def star_facets():
-    """The ten planar facets of a pyramid over a five-pointed star, one point up."""
-    corners = []
-    for k in range(10):
-        angle = math.pi / 2 + k * math.pi / 5
-        radius = STAR_OUTER if k % 2 == 0 else STAR_INNER
-        corners.append((radius * math.cos(angle), radius * math.sin(angle)))
-    facets = []
-    for k in range(10):
-        (x0, y0), (x1, y1) = corners[k], corners[(k + 1) % 10]
-        # Outward unit normal of the edge line and its distance from the centre.
-        nx, ny = y1 - y0, x0 - x1
-        length = math.hypot(nx, ny)
-        nx, ny = nx / length, ny / length
-        facets.append((nx, ny, nx * x0 + ny * y0))
-    return facets
-
-
-def coin_relief(x, y, facets):
-    """Height of the embossing, the slopes its light is drawn with, and its material."""
-    r = math.hypot(x, y)
-    if r >= RIM_BEVEL:
-        # A rounded top: it catches the light on one side and falls into shade on the other.
-        slope = -1.2 * (r - (RIM_BEVEL + COIN_RADIUS) / 2) / (COIN_RADIUS - RIM_BEVEL)
-        return RIM_RAISE, slope * x / r, slope * y / r, "rim"
-    if r >= RIM_INNER:
-        # The inner wall of the rim, drawn steep so it reads as a ring.
-        share = (r - RIM_INNER) / (RIM_BEVEL - RIM_INNER)
-        return RIM_RAISE * share, 1.1 * x / r, 1.1 * y / r, "rim"
-    angle = (math.atan2(y, x) - math.pi / 2) % (2 * math.pi)
-    nx, ny, reach = facets[int(angle / (math.pi / 5)) % 10]
-    s = (nx * x + ny * y) / reach
-    if s >= 1.0:
-        return 0.0, 0.0, 0.0, "field"
-    slope = 1.2
-    return STAR_RAISE * (1.0 - s), -slope * nx, -slope * ny, "star"
-
-
-def coin_samples():
-    facets = star_facets()
-    samples = []
-    steps = 130
-    step = COIN_RADIUS / steps
-    # Half a step off the axes, so no sample sits on the spine of a star point.
-    for i in range(-steps, steps):
-        for j in range(-steps, steps):
-            x, y = (i + 0.5) * step, (j + 0.5) * step
-            if math.hypot(x, y) > COIN_RADIUS:
-                continue
-            height, hx, hy, material = coin_relief(x, y, facets)
-            z = COIN_HALF_THICKNESS + height
-            samples.append((x, y, -z) + normalized(-hx, -hy, -1.0) + (material,))
-            samples.append((x, y, z) + normalized(-hx, -hy, 1.0) + (material,))
-    half_wall = COIN_HALF_THICKNESS + RIM_RAISE
-    around = int(2 * math.pi * COIN_RADIUS / step)
-    across = int(2 * half_wall / step) + 1
-    for k in range(around):
-        angle = 2 * math.pi * k / around
-        cx, cy = math.cos(angle), math.sin(angle)
-        for j in range(across + 1):
-            z = -half_wall + 2 * half_wall * j / across
-            samples.append((COIN_RADIUS * cx, COIN_RADIUS * cy, z, cx, cy, 0.0, "edge"))
-    return samples
-
-
-# Each material's characters, dark to bright, with its ambient and diffuse share of the light.
-# All are sparse and neighbours differ little in ink, so the large face that comes and goes as
-# the coin turns edge-on dims gently instead of flashing. The star's darkest facet still
-# outshines the brightest field, so it reads as raised metal rather than as a hole, and the
-# edge stays as bright as the face it replaces.
-COIN_LIGHTING = {
-    "field": (".,", 0.3, 0.7),
-    "rim": (",:;", 0.3, 0.7),
-    "edge": (",:", 0.45, 0.55),
-    "star": ("!*=", 0.2, 0.8),
-}
-
-
-def coin_lines(grid):
-    def char(cell):
-        if cell is None:
-            return " "
-        ramp, ambient, gain = COIN_LIGHTING[cell[2]]
-        light = ambient + gain * max(0.0, cell[1])
-        return ramp[min(len(ramp) - 1, int(light * len(ramp)))]
-
-    return ["".join(char(cell) for cell in row).rstrip() for row in grid]
-
-
-COIN_ROWS, COIN_COLS = 32, 50
-COIN_FLOOR_ROW = 28
-
-
-def coin_frames():
-    # Star on both faces and symmetric about the vertical axis: half a turn is a full cycle.
-    # Half a step off face-on puts the middle frame exactly edge-on.
-    count = 7
-    cols_per_unit = 24.2
-    # Its lowest point on the top of the floor row: the coin stands on the table.
-    standing = COIN_FLOOR_ROW - 0.5 - COIN_RADIUS * cols_per_unit / CELL_ASPECT
-    camera = Camera(rows=COIN_ROWS, cols=COIN_COLS, centre_row=standing, centre_col=24.5,
-                    distance=7.0, cols_per_unit=cols_per_unit)
-    light = normalized(-0.6, 0.7, -0.5)
-    samples = coin_samples()
-    frames = []
-    for k in range(count):
-        rotation = rotation_y(math.pi * (k + 0.5) / count)
-        canvas = artfile.Canvas(COIN_COLS, COIN_ROWS)
-        # The table it spins on: as wide as the coin face-on, so no frame narrows.
-        canvas.put(0, COIN_FLOOR_ROW, ["_" * COIN_COLS])
-        canvas.put(0, 0, coin_lines(render(samples, rotation, camera, light)))
-        frames.append(canvas.text())
-    return frames
 
 
 # --------------------------------------------------------------------------------------- donut
@@ -385,7 +255,7 @@ def quaz_frames():
 
 # ----------------------------------------------------------------------------------------
 
-SETS = {"coin": coin_frames, "donut": donut_frames, "quaz": quaz_frames}
+SETS = {"donut": donut_frames, "quaz": quaz_frames}
 
 
 def art_of(frames):
