@@ -154,7 +154,9 @@ QUAZ_ROWS, QUAZ_COLS = 33, 99
 LETTER_TOP, LETTER_HEIGHT = 2, 28
 LETTER_WIDTH, LETTER_GAP, LETTER_LEFT = 22, 3, 1
 STROKE_X, STROKE_Y = 5.0, 3.0  # one stroke's thickness, in columns and in rows
-BLOCK_RAMP = "\u2591\u2592\u2593\u2588"
+# The letters rest in a medium shade, not the light one, whose sparse dots read as grain;
+# the band of light brightens them to full blocks.
+BLOCK_RAMP = "\u2592\u2593\u2588"
 
 
 def segment_distance(px, py, ax, ay, bx, by):
@@ -222,9 +224,7 @@ def quaz_mask():
 
 
 def band_level(ahead):
-    """Light (0..3) at a distance ahead of the band's centre; it fades slowly behind."""
-    if abs(ahead) <= 3:
-        return 3
+    """Light (0..2) at a distance ahead of the band's centre; it fades slowly behind."""
     if ahead > 0:
         return 2 if ahead <= 7 else 1 if ahead <= 11 else 0
     return 2 if ahead >= -12 else 1 if ahead >= -24 else 0
