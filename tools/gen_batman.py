@@ -151,12 +151,14 @@ def edge_cells(x_top, x_bottom):
     if abs(lean) <= 1.3:
         glyph = "|" if abs(lean) < 0.45 else "/" if lean > 0 else "\\"
         return [(math.floor((x_top + x_bottom) / 2), glyph)]
-    # Shallow edges run along the foot of the row and climb at its end.
-    if lean > 0:
-        cells = [(x, "_") for x in range(math.floor(x_bottom), math.floor(x_top))]
-        return cells + [(math.floor(x_top), "/")]
-    cells = [(x, "_") for x in range(math.floor(x_top) + 1, math.floor(x_bottom) + 1)]
-    return [(math.floor(x_top), "\\")] + cells
+    # A shallow edge climbs through the row in four steps, "_.-'", so it rises smoothly instead
+    # of in a stair of underscores and slashes.
+    low, high = sorted((x_bottom, x_top))
+    cells = []
+    for x in range(math.floor(low), math.floor(high) + 1):
+        climbed = min(max((x + 0.5 - x_bottom) / (x_top - x_bottom), 0.0), 1.0)
+        cells.append((x, "_.-'"[min(3, int(climbed * 4))]))
+    return cells
 
 
 def draw_beam(canvas, spot_x):

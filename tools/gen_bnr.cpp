@@ -296,7 +296,11 @@ void drawSmallHero(Canvas& canvas, Vec base, double phase) {
   const double h = b.height;
   const Dress& d = smallDress;
   const Skeleton s = pose(b, base, phase);
+  // A blank edge round the cape where it streams across the tall hero's legs, which would
+  // otherwise run into it.
+  const int halo = canvas.newHaloPart();
   drawCape(canvas, canvas.newPart(), s, h, 0.5, 0.14, 0, phase + 0.2, d.cape);
+  canvas.halo(halo, {1.5, 2.5});
   const Material tights{0.72, 0.25};
   drawLeg(canvas, canvas.newPart(), s.farLeg, h, Material{tights.ink - 0.2, tights.relief},
           Material{d.boot.ink - 0.2, d.boot.relief});

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws frames/art/forrest.txt: a man running in place, seen from the side, over a ground that
-slides back under him. A skeleton posed per frame carries the body's shapes; they are sampled
-finely in every character cell, and a cell mostly covered takes the texture of the part in front
-there. --check compares with the committed file."""
+slides back under him. A skeleton posed per frame carries the body: the torso is a filled
+outline, and every limb is drawn with a pen of a fixed number of cells across it, so a leg is
+as thick in one frame as in the next and stays joined at the knee. --check compares with the
+committed file."""
 import math
 
 import artfile
@@ -13,71 +14,25 @@ WIDTH, HEIGHT = 38, 29
 GROUND_ROW = 27
 ROW = 2.0  # a row is two units tall, a column one unit wide
 G = ROW * (GROUND_ROW + 1)  # the ground runs along the bottom of its row
-SPEED = 4  # columns the ground slides back per frame; a foot on it keeps pace
-SAMPLES_X, SAMPLES_Y = 4, 8  # per cell, so samples are square
-FILLED = 0.40  # the part of a cell a shape must cover to show there
+SPEED = 3  # columns the ground slides back per frame; a foot on it keeps pace
 
-NEAR = {"skin": "@", "shirt": "x", "shorts": "=", "shoe": "M"}
-FAR = {**dict.fromkeys(NEAR, "+"), "shoe": "m"}  # lighter, so the far arm and leg read as behind
-HALO = 0.8  # blank kept around the near leg where it crosses the other one
+# Textures, back to front. The far limbs are lighter so they read as behind; the near arm has
+# a character of its own so it stands out from the shirt and the near leg it swings across.
+FAR = {"limb": "+", "shoe": "m"}
+NEAR = {"skin": "@", "shirt": "x", "shorts": "=", "shoe": "M", "arm": "#"}
 
-THIGH, SHIN = 12.5, 12.0
-UPPER_ARM, FOREARM = 9.0, 7.5
+THIGH, SHIN = 12.0, 11.5
+UPPER_ARM, FOREARM = 8.0, 6.0
+# Pens: columns across a limb that runs up and down, rows across one that runs level.
+THIGH_PEN, SHIN_PEN, ARM_PEN = (4, 2), (3, 2), (2, 1)
 HIP_X = 19.0
-LEAN = 10.0  # degrees forward
-
-
-class Capsule:
-    """A limb from a to b, radius ra at a narrowing to rb at b."""
-
-    def __init__(self, a, b, ra, rb=None):
-        self.a, self.b, self.ra = a, b, ra
-        self.rb = ra if rb is None else rb
-
-    def grown(self, d):
-        return Capsule(self.a, self.b, self.ra + d, self.rb + d)
-
-    def box(self):
-        r = max(self.ra, self.rb)
-        return (min(self.a[0], self.b[0]) - r, min(self.a[1], self.b[1]) - r,
-                max(self.a[0], self.b[0]) + r, max(self.a[1], self.b[1]) + r)
-
-    def inside(self, x, y):
-        (ax, ay), (bx, by) = self.a, self.b
-        dx, dy = bx - ax, by - ay
-        length2 = dx * dx + dy * dy or 1.0
-        t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / length2))
-        return math.hypot(x - ax - t * dx, y - ay - t * dy) < self.ra + (self.rb - self.ra) * t
-
-
-class Polygon:
-    def __init__(self, points):
-        self.points = points
-
-    def grown(self, d):
-        return self  # only the shoe is a polygon among the near leg's parts; it needs no halo
-
-    def box(self):
-        xs, ys = [p[0] for p in self.points], [p[1] for p in self.points]
-        return min(xs), min(ys), max(xs), max(ys)
-
-    def inside(self, x, y):
-        result = False
-        for (x0, y0), (x1, y1) in zip(self.points, self.points[1:] + self.points[:1]):
-            if (y0 > y) != (y1 > y) and x < x0 + (y - y0) / (y1 - y0) * (x1 - x0):
-                result = not result
-        return result
+LEAN = 8.0  # degrees forward
 
 
 def toward(p, degrees, length):
     """The point length away from p; 0 degrees points down, 90 forward (to the right)."""
     r = math.radians(degrees)
     return (p[0] + length * math.sin(r), p[1] + length * math.cos(r))
-
-
-def angle_of(p, q):
-    """The direction from p to q, in the degrees toward() takes."""
-    return math.degrees(math.atan2(q[0] - p[0], q[1] - p[1]))
 
 
 def rotated(origin, offset, degrees):
@@ -97,23 +52,26 @@ def knee_of(hip, ankle):
 
 # One leg through the cycle from its foot strike, j = 0..11; the other leg is six frames on.
 # Frames 0-4 the foot is on the ground and slides back with it, its ball at these columns
-# from the hip. Then it swings through: the ankle's column from the hip and height above the
-# ground. Seen against the ground it only ever moves forward, fastest under the body.
-STANCE_BALL = [10.0, 6.0, 2.0, -2.0, -6.0]
-SWING = {5: (-11.0, 9.5), 6: (-12.0, 13.5), 7: (-9.0, 15.5), 8: (-3.5, 15.0), 9: (2.5, 12.5),
-         10: (7.5, 8.5), 11: (8.5, 5.5)}
+# from the hip. Then it swings through, posed by the thigh's angle forward of straight down
+# and how far the knee folds the shin back from it. Against the ground the foot only ever
+# moves forward, fastest under the body; a jog, so the shin tips back at most 60 degrees and
+# the leg stays an open L rather than folding shut or kicking up level.
+STANCE_BALL = [8.0, 5.0, 2.0, -1.0, -4.0]
+SWING = {5: (-5, 39), 6: (0, 60), 7: (12, 72), 8: (24, 74), 9: (32, 62), 10: (36, 40),
+         11: (26, 22)}
 # On the ground the foot's pitch (toes down from level) is its own; in the air it follows the
-# shin, the toes pointed away from it by these degrees.
-FOOT_PITCH = [-10, 0, 0, 18, 45]
-TOES_POINTED = {5: 30, 6: 20, 7: 15, 8: 10, 9: 0, 10: -5, 11: -5}
-SHOE = [(-2.3, 0.6), (-2.1, 2.5), (4.6, 2.5), (5.9, 1.6), (4.0, 0.2), (1.2, -0.8), (-1.6, -0.8)]
+# shin, the toes pointed away from square to it by these degrees.
+FOOT_PITCH = [-10, 0, 0, 14, 36]
+TOES_POINTED = {5: -9, 6: -15, 7: -20, 8: -20, 9: -15, 10: -4, 11: -12}
+SHOE = [(-2.2, 0.6), (-2.0, 2.5), (4.4, 2.5), (5.6, 1.6), (3.8, 0.0), (1.0, -1.0), (-1.6, -1.0)]
 BALL = (4.0, 2.5)  # of the foot, from the ankle
 # The hip's height by step phase: a row higher in flight than while a foot bears the body.
 # Whole rows keep the body drawn alike in every frame.
-HIP_HEIGHT = [26.0, 26.0, 26.0, 26.0, 28.0, 28.0]
+HIP_HEIGHT = [25.0, 25.0, 25.0, 25.0, 27.0, 27.0]
 
 
 def leg_joints(hip, j):
+    """The knee, the ankle and the foot's pitch of a leg at step j."""
     if j < len(STANCE_BALL):
         pitch = FOOT_PITCH[j]
         # the shoe's lowest point on the ground, its ball on the column the ground has carried
@@ -122,34 +80,98 @@ def leg_joints(hip, j):
         ball = rotated((0.0, 0.0), BALL, pitch)
         ankle = (hip[0] + STANCE_BALL[j] - ball[0], G - max(y for _, y in shoe))
         return knee_of(hip, ankle), ankle, pitch
-    forward, height = SWING[j]
-    ankle = (hip[0] + forward, G - height)
-    knee = knee_of(hip, ankle)
-    return knee, ankle, TOES_POINTED[j] - angle_of(knee, ankle)
+    thigh, fold = SWING[j]
+    knee = toward(hip, thigh, THIGH)
+    ankle = toward(knee, thigh - fold, SHIN)
+    return knee, ankle, TOES_POINTED[j] - (thigh - fold)
 
 
-def leg(hip, j, tex):
+class Picture:
+    """Cells drawn back to front."""
+
+    def __init__(self):
+        self.cells = {}
+
+    def put(self, c, r, char):
+        if 0 <= c < WIDTH and 0 <= r < HEIGHT:
+            self.cells[c, r] = char
+
+    def limb(self, a, b, pen, char, halo=""):
+        """A straight limb from a to b, `pen` cells across it: columns while it runs more up and
+        down than level, else rows. The cells of the characters in `halo` just beside it are
+        cleared, so it keeps a blank edge where it crosses them."""
+        columns, rows = pen
+        (ax, ay), (bx, by) = a, b
+        cells = []
+        if abs(bx - ax) <= abs(by - ay):  # steeper than two columns a row
+            if ay > by:
+                (ax, ay), (bx, by) = (bx, by), (ax, ay)
+            for r in range(math.floor(ay / ROW), math.floor(by / ROW) + 1):
+                y = min(max((r + 0.5) * ROW, ay), by)
+                x = ax + (bx - ax) * (y - ay) / (by - ay) if by > ay else ax
+                first = round(x - columns / 2)
+                cells += [(c, r) for c in range(first, first + columns)]
+        else:
+            if ax > bx:
+                (ax, ay), (bx, by) = (bx, by), (ax, ay)
+            for c in range(math.floor(ax), math.floor(bx) + 1):
+                x = min(max(c + 0.5, ax), bx)
+                y = ay + (by - ay) * (x - ax) / (bx - ax)
+                first = round(y / ROW - rows / 2)
+                cells += [(c, r) for r in range(first, first + rows)]
+        mine = set(cells)
+        for c, r in cells:
+            for side in ((c - 1, r), (c + 1, r)):
+                if side not in mine and self.cells.get(side, " ") in halo:
+                    del self.cells[side]
+        for c, r in cells:
+            self.put(c, r, char)
+
+    def polygon(self, points, char):
+        """Fills the cells whose centres lie inside the outline."""
+        for r in range(HEIGHT):
+            y = (r + 0.5) * ROW
+            for c in range(WIDTH):
+                x = c + 0.5
+                inside = False
+                for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]):
+                    if (y0 > y) != (y1 > y) and x < x0 + (y - y0) / (y1 - y0) * (x1 - x0):
+                        inside = not inside
+                if inside:
+                    self.put(c, r, char)
+
+    def lines(self):
+        return ["".join(self.cells.get((c, r), " ") for c in range(WIDTH))
+                for r in range(HEIGHT)]
+
+
+def draw_leg(picture, hip, j, near):
+    """A leg, its shoe drawn first so the shin runs on into it."""
     knee, ankle, pitch = leg_joints(hip, j)
-    return [
-        (tex["skin"], Capsule(hip, knee, 2.9, 2.2)),
-        (tex["skin"], Capsule(knee, ankle, 2.1, 1.6)),
-        (tex["shorts"], Capsule(hip, toward(hip, angle_of(hip, knee), 2.5), 3.3, 3.1)),
-        (tex["shoe"], Polygon([rotated(ankle, p, pitch) for p in SHOE])),
-    ]
+    tex = NEAR if near else FAR
+    picture.polygon([rotated(ankle, p, pitch) for p in SHOE], tex["shoe"])
+    skin = NEAR["skin"] if near else FAR["limb"]
+    picture.limb(knee, ankle, SHIN_PEN, skin)
+    picture.limb(hip, knee, THIGH_PEN, skin)
+    if near:
+        # The shorts over the top of the thigh.
+        thigh = math.degrees(math.atan2(knee[0] - hip[0], knee[1] - hip[1]))
+        picture.limb(hip, toward(hip, thigh, 4.0), (5, 2), NEAR["shorts"])
 
 
-def arm(shoulder, j, tex):
-    """Swings against the leg of its side: forward as that leg pushes off behind."""
+def draw_arm(picture, shoulder, j, near):
+    """Swings against the leg of its side: forward as that leg pushes off behind. The near arm
+    keeps a blank edge against the shirt and the far limbs, so it reads as in front."""
     swing = math.cos(2 * math.pi * (j - 4) / FRAMES)
-    upper = 10 + 45 * swing
-    lower = upper + 90 + 18 * swing  # the elbow closes as the arm comes forward
+    upper = 8 + 42 * swing
+    lower = upper + 95 + 15 * swing  # the elbow closes as the arm comes forward
     elbow = toward(shoulder, upper, UPPER_ARM)
-    fist = toward(elbow, lower, FOREARM + 0.8)
-    return [
-        (tex["skin"], Capsule(shoulder, elbow, 2.1, 1.5)),
-        (tex["skin"], Capsule(elbow, toward(elbow, lower, FOREARM), 1.5)),
-        (tex["skin"], Capsule(fist, fist, 1.8)),
-    ]
+    wrist = toward(elbow, lower, FOREARM)
+    char = NEAR["arm"] if near else FAR["limb"]
+    halo = "".join(FAR.values()) + NEAR["shirt"] + NEAR["shorts"] if near else ""
+    picture.limb(shoulder, elbow, ARM_PEN, char, halo)
+    picture.limb(elbow, wrist, ARM_PEN, char, halo)
+    picture.limb(wrist, toward(wrist, lower + 20, 1.0), (3, 1), char, halo)  # the fist
 
 
 def torso_point(hip, up, forward):
@@ -174,61 +196,29 @@ HEAD = [
 HEAD_AT = (-6, -6)  # the head's top left, in cells from the neck
 
 
-def runner(k):
-    """The body's layers, back to front: (halo, [(texture, shape)])."""
-    hip = (HIP_X, G - HIP_HEIGHT[k % 6])
-    shoulder = torso_point(hip, 14.0, -1.0)
-    neck = torso_point(hip, 15.0, 1.2)
-    near, far = k, (k + 6) % FRAMES
-    torso = [(NEAR["skin"], Capsule(neck, toward(neck, 165, 3.0), 1.6)),
-             (NEAR["shirt"], Polygon([torso_point(hip, u, f) for u, f in SHIRT])),
-             (NEAR["shorts"], Polygon([torso_point(hip, u, f) for u, f in SHORTS]))]
-    layers = [(0, arm(shoulder, far, FAR)), (0, leg(hip, far, FAR)), (0, torso),
-              (HALO, leg(hip, near, NEAR)), (0, arm(shoulder, near, NEAR))]
-    return layers, neck
-
-
-def sample(layers):
-    """The texture in front at each sample point. A halo only cuts into the far limbs."""
-    front = {}
-    for halo, parts in layers:
-        shapes = [(None, shape.grown(halo)) for _, shape in parts] if halo else []
-        for texture, shape in shapes + parts:
-            x0, y0, x1, y1 = shape.box()
-            for sy in range(max(0, math.floor(y0 * SAMPLES_Y / ROW)),
-                            min(HEIGHT * SAMPLES_Y, math.ceil(y1 * SAMPLES_Y / ROW) + 1)):
-                for sx in range(max(0, math.floor(x0 * SAMPLES_X)),
-                                min(WIDTH * SAMPLES_X, math.ceil(x1 * SAMPLES_X) + 1)):
-                    if shape.inside((sx + 0.5) / SAMPLES_X, (sy + 0.5) * ROW / SAMPLES_Y):
-                        if texture or front.get((sx, sy)) in FAR.values():
-                            front[sx, sy] = texture
-    return front
-
-
-def cell(front, c, r):
-    counts = {}
-    for sy in range(r * SAMPLES_Y, (r + 1) * SAMPLES_Y):
-        for sx in range(c * SAMPLES_X, (c + 1) * SAMPLES_X):
-            texture = front.get((sx, sy))
-            if texture:
-                counts[texture] = counts.get(texture, 0) + 1
-    if sum(counts.values()) < FILLED * SAMPLES_X * SAMPLES_Y:
-        return " "
-    return max(counts, key=counts.get)
-
-
 # Pebbles and tufts under the ground line: SPEED * FRAMES long, so the loop closes on it.
-GROUND_MARKS = "  .      ,    '     .        -   .      .   `   "
+GROUND_MARKS = "  .      ,    '     .     -   .   ` "
 
 
 def frame(k):
+    hip = (HIP_X, G - HIP_HEIGHT[k % 6])
+    shoulder = torso_point(hip, 14.0, -0.5)
+    neck = torso_point(hip, 15.0, 1.2)
+    near, far = k, (k + 6) % FRAMES
+    picture = Picture()
+    draw_arm(picture, shoulder, far, False)
+    draw_leg(picture, hip, far, False)
+    picture.limb(neck, toward(neck, 165, 3.0), (3, 2), NEAR["skin"])
+    picture.polygon([torso_point(hip, u, f) for u, f in SHIRT], NEAR["shirt"])
+    picture.polygon([torso_point(hip, u, f) for u, f in SHORTS], NEAR["shorts"])
+    draw_leg(picture, hip, near, True)
+    draw_arm(picture, shoulder, near, True)
+
     canvas = artfile.Canvas(WIDTH, HEIGHT)
     canvas.put(0, GROUND_ROW, ["_" * WIDTH])
     shift = SPEED * k % len(GROUND_MARKS)
     canvas.put(0, GROUND_ROW + 1, [(GROUND_MARKS * 2)[shift:shift + WIDTH]])
-    layers, neck = runner(k)
-    front = sample(layers)
-    canvas.put(0, 0, ["".join(cell(front, c, r) for c in range(WIDTH)) for r in range(HEIGHT)])
+    canvas.put(0, 0, picture.lines())
     canvas.put(math.floor(neck[0]) + HEAD_AT[0], math.floor(neck[1] / ROW) + HEAD_AT[1], HEAD,
                opaque=True)
     return canvas.text()

@@ -49,11 +49,24 @@ HEAD = [
     "  '-----------------'",
 ]
 
-# Paws under the pastry: two hind, two fore, paddling back and forth.
-HIND_PAWS = [(38, 25), (44, 25)]
-FORE_PAWS = [(55, 26), (64, 26)]
-PAW = ["| |", "| |", "'-'"]
-PAW_SWING = [0, -1, -2, -1]
+# Legs under the pastry and the head, from the hip: two hind, two fore, paddling back and
+# forth. The top of a leg stays at its hip and the paw swings a column either way.
+HIND_LEGS = [(38, 26), (44, 26)]
+FORE_LEGS = [(54, 27), (62, 27)]
+LEG_ROWS = 3  # above the paw
+PAW_SWING = [1, 0, -1, 0]
+
+
+def leg(lean):
+    """A leg whose paw sits `lean` columns forward of its hip, and where to draw it from."""
+    rows = ["| |"] * (LEG_ROWS - 1)
+    if lean > 0:
+        rows += [" \\ \\", " '-'"]
+    elif lean < 0:
+        rows = [" " + row for row in rows] + ["/ /", "'-'"]
+    else:
+        rows += ["| |", "'-'"]
+    return rows, min(lean, 0)
 
 # The tail leaves the pastry's rounded back corner, below the rainbow so no band runs through
 # it; each pose's two root rows end at the corner's two rows.
@@ -114,10 +127,10 @@ def draw_cat(canvas, frame):
     swing = PAW_SWING[frame % len(PAW_SWING)]
     paws_bob = BOB[frame - 1]  # the paws follow the body a frame late
     # Hind and fore paws swing in opposite directions.
-    for x, y in HIND_PAWS:
-        canvas.put(x + swing, y + paws_bob, PAW, opaque=True)
-    for x, y in FORE_PAWS:
-        canvas.put(x - 2 - swing, y + paws_bob, PAW, opaque=True)
+    for legs, lean in ((HIND_LEGS, swing), (FORE_LEGS, -swing)):
+        rows, shift = leg(lean)
+        for x, y in legs:
+            canvas.put(x + shift, y + paws_bob, rows, opaque=True)
     canvas.put(PASTRY_X, PASTRY_Y + bob, PASTRY, opaque=True)
     canvas.put(HEAD_X, HEAD_Y + bob, HEAD, opaque=True)
 

@@ -1,14 +1,14 @@
-#!/usr/bin/env python3
-"""Renders the solid-object sets: coin, donut, knot and quaz.
+"""Renders the solid-object sets: donut and quaz. The knot and the coin have generators of their
+own, gen_knot.cpp and gen_coin.cpp: the knot samples finer than a character cell, and the coin
+is drawn in lines rather than lit.
 
-Run from the repository root: writes frames/art/{coin,donut,knot,quaz}.txt, or only the sets
-named as arguments. With --check, renders in memory and exits 1 if a committed file differs.
+Run from the repository root: writes frames/art/{donut,quaz}.txt, or only the sets named as
+arguments. With --check, renders in memory and exits 1 if a committed file differs.
 
 Surfaces are sampled densely in object space once, then every frame rotates the samples,
 projects them with perspective into a z-buffer of character cells and maps the light of the
-nearest sample onto a ramp of characters. The coin lights its star, field, rim and edge
-apart; the knot leaves a gap where one strand passes over another. The letters of quaz are flat
-shapes, lit by a moving band instead.
+nearest sample onto a ramp of characters. The letters of quaz are flat shapes, lit by a moving
+band instead.
 """
 import math
 import sys
@@ -32,23 +32,9 @@ def rotation_x(angle):
     return ((1, 0, 0), (0, c, -s), (0, s, c))
 
 
-def rotation_y(angle):
-    c, s = math.cos(angle), math.sin(angle)
-    return ((c, 0, s), (0, 1, 0), (-s, 0, c))
-
-
 def rotation_z(angle):
     c, s = math.cos(angle), math.sin(angle)
     return ((c, -s, 0), (s, c, 0), (0, 0, 1))
-
-
-def rotation_about(axis, angle):
-    x, y, z = axis
-    c, s = math.cos(angle), math.sin(angle)
-    t = 1 - c
-    return ((c + x * x * t, x * y * t - z * s, x * z * t + y * s),
-            (y * x * t + z * s, c + y * y * t, y * z * t - x * s),
-            (z * x * t - y * s, z * y * t + x * s, c + z * z * t))
 
 
 def product(a, b):
@@ -113,131 +99,6 @@ def diffuse(ambient):
     return lambda cosine, material: ambient + (1.0 - ambient) * max(0.0, cosine)
 
 
-# ---------------------------------------------------------------------------------------- coin
-
-COIN_RADIUS = 1.0
-COIN_HALF_THICKNESS = 0.06
-RIM_RAISE = 0.03
-STAR_RAISE = 0.05
-STAR_OUTER, STAR_INNER = 0.69, 0.29
-RIM_INNER, RIM_BEVEL = 0.80, 0.87
-
-
-def star_facets():
-    """The ten planar facets of a pyramid over a five-pointed star, one point up."""
-    corners = []
-    for k in range(10):
-        angle = math.pi / 2 + k * math.pi / 5
-        radius = STAR_OUTER if k % 2 == 0 else STAR_INNER
-        corners.append((radius * math.cos(angle), radius * math.sin(angle)))
-    facets = []
-    for k in range(10):
-        (x0, y0), (x1, y1) = corners[k], corners[(k + 1) % 10]
-        # Outward unit normal of the edge line and its distance from the centre.
-        nx, ny = y1 - y0, x0 - x1
-        length = math.hypot(nx, ny)
-        nx, ny = nx / length, ny / length
-        facets.append((nx, ny, nx * x0 + ny * y0))
-    return facets
-
-
-def coin_relief(x, y, facets):
-    """Height of the embossing, the slopes its light is drawn with, and its material."""
-    r = math.hypot(x, y)
-    if r >= RIM_BEVEL:
-        # A rounded top: it catches the light on one side and falls into shade on the other.
-        slope = -1.2 * (r - (RIM_BEVEL + COIN_RADIUS) / 2) / (COIN_RADIUS - RIM_BEVEL)
-        return RIM_RAISE, slope * x / r, slope * y / r, "rim"
-    if r >= RIM_INNER:
-        # The inner wall of the rim, drawn steep so it reads as a ring.
-        share = (r - RIM_INNER) / (RIM_BEVEL - RIM_INNER)
-        return RIM_RAISE * share, 1.1 * x / r, 1.1 * y / r, "rim"
-    angle = (math.atan2(y, x) - math.pi / 2) % (2 * math.pi)
-    nx, ny, reach = facets[int(angle / (math.pi / 5)) % 10]
-    s = (nx * x + ny * y) / reach
-    if s >= 1.0:
-        return 0.0, 0.0, 0.0, "field"
-    slope = 1.2
-    return STAR_RAISE * (1.0 - s), -slope * nx, -slope * ny, "star"
-
-
-def coin_samples():
-    facets = star_facets()
-    samples = []
-    steps = 130
-    step = COIN_RADIUS / steps
-    # Half a step off the axes, so no sample sits on the spine of a star point.
-    for i in range(-steps, steps):
-        for j in range(-steps, steps):
-            x, y = (i + 0.5) * step, (j + 0.5) * step
-            if math.hypot(x, y) > COIN_RADIUS:
-                continue
-            height, hx, hy, material = coin_relief(x, y, facets)
-            z = COIN_HALF_THICKNESS + height
-            samples.append((x, y, -z) + normalized(-hx, -hy, -1.0) + (material,))
-            samples.append((x, y, z) + normalized(-hx, -hy, 1.0) + (material,))
-    half_wall = COIN_HALF_THICKNESS + RIM_RAISE
-    around = int(2 * math.pi * COIN_RADIUS / step)
-    across = int(2 * half_wall / step) + 1
-    for k in range(around):
-        angle = 2 * math.pi * k / around
-        cx, cy = math.cos(angle), math.sin(angle)
-        for j in range(across + 1):
-            z = -half_wall + 2 * half_wall * j / across
-            samples.append((COIN_RADIUS * cx, COIN_RADIUS * cy, z, cx, cy, 0.0, "edge"))
-    return samples
-
-
-# Each material's characters, dark to bright, with its ambient and diffuse share of the light.
-# All are sparse and neighbours differ little in ink, so the large face that comes and goes as
-# the coin turns edge-on dims gently instead of flashing. The star's darkest facet still
-# outshines the brightest field, so it reads as raised metal rather than as a hole, and the
-# edge stays as bright as the face it replaces.
-COIN_LIGHTING = {
-    "field": (".,", 0.3, 0.7),
-    "rim": (",:;", 0.3, 0.7),
-    "edge": (",:", 0.45, 0.55),
-    "star": ("!*=", 0.2, 0.8),
-}
-
-
-def coin_lines(grid):
-    def char(cell):
-        if cell is None:
-            return " "
-        ramp, ambient, gain = COIN_LIGHTING[cell[2]]
-        light = ambient + gain * max(0.0, cell[1])
-        return ramp[min(len(ramp) - 1, int(light * len(ramp)))]
-
-    return ["".join(char(cell) for cell in row).rstrip() for row in grid]
-
-
-COIN_ROWS, COIN_COLS = 32, 50
-COIN_FLOOR_ROW = 28
-
-
-def coin_frames():
-    # Star on both faces and symmetric about the vertical axis: half a turn is a full cycle.
-    # Half a step off face-on puts the middle frame exactly edge-on.
-    count = 7
-    cols_per_unit = 24.2
-    # Its lowest point on the top of the floor row: the coin stands on the table.
-    standing = COIN_FLOOR_ROW - 0.5 - COIN_RADIUS * cols_per_unit / CELL_ASPECT
-    camera = Camera(rows=COIN_ROWS, cols=COIN_COLS, centre_row=standing, centre_col=24.5,
-                    distance=7.0, cols_per_unit=cols_per_unit)
-    light = normalized(-0.6, 0.7, -0.5)
-    samples = coin_samples()
-    frames = []
-    for k in range(count):
-        rotation = rotation_y(math.pi * (k + 0.5) / count)
-        canvas = artfile.Canvas(COIN_COLS, COIN_ROWS)
-        # The table it spins on: as wide as the coin face-on, so no frame narrows.
-        canvas.put(0, COIN_FLOOR_ROW, ["_" * COIN_COLS])
-        canvas.put(0, 0, coin_lines(render(samples, rotation, camera, light)))
-        frames.append(canvas.text())
-    return frames
-
-
 # --------------------------------------------------------------------------------------- donut
 
 DONUT_RAMP = ASCII_RAMP + "\u259a\u2593"
@@ -260,102 +121,30 @@ def torus_samples(major, minor, around, across):
 
 def donut_frames():
     count = 12
-    # Right of the canvas middle: the widest line of every frame then reaches the set's minimum.
-    camera = Camera(rows=23, cols=64, centre_row=11.0, centre_col=37.5, distance=8.0,
-                    cols_per_unit=6.4)
-    light = normalized(-0.4, 0.7, -0.6)
-    samples = torus_samples(2.0, 1.0, 360, 160)
+    rows, cols, distance, cols_per_unit = 23, 64, 8.0, 7.3
+    light = normalized(-0.45, 0.55, -0.7)
+    samples = torus_samples(2.0, 0.85, 360, 160)
     shade = diffuse(0.06)
-    tilt = rotation_x(0.5)
+    # Seen from well above its equator, so the hole stays open.
+    tilt = rotation_x(math.radians(60))
+    # The axis wobbles round a small cone: a turn about two axes that closes after one round,
+    # in steps of about 9 degrees, where a tumble through a half turn needs 15 a frame.
+    wobble = math.radians(18)
     frames = []
     for k in range(count):
-        # Rz(pi) Rx(pi) is a half turn about the torus axis, so both half turns close the loop.
-        angle = math.pi * k / count
-        rotation = product(tilt, product(rotation_z(angle), rotation_x(angle)))
+        phase = 2 * math.pi * k / count
+        rotation = product(tilt, product(rotation_z(wobble * math.cos(phase)),
+                                         rotation_x(wobble * math.sin(phase))))
+        # The top of the far rim stays on the first row, where its brightest band would blink
+        # if it moved; the height changes at the dim near side instead.
+        (_, _, _), (d, e, f), (g, h, i) = rotation
+        highest = max((d * x + e * y + f * z) / (g * x + h * y + i * z + distance)
+                      for x, y, z, *_ in samples)
+        camera = Camera(rows=rows, cols=cols, centre_row=0.0, centre_col=32.5,
+                        distance=distance, cols_per_unit=cols_per_unit)
+        camera.centre_row = camera.sy * highest - 0.2
         grid = render(samples, rotation, camera, light)
         frames.append("\n".join(to_lines(grid, DONUT_RAMP, shade)))
-    return frames
-
-
-# ---------------------------------------------------------------------------------------- knot
-
-
-# Deeper than the usual trefoil, so the strands pass farther apart and the tube can be thicker.
-KNOT_DEPTH = 1.5
-
-
-def trefoil(t):
-    return (math.sin(t) + 2 * math.sin(2 * t), math.cos(t) - 2 * math.cos(2 * t),
-            -KNOT_DEPTH * math.sin(3 * t))
-
-
-def tube_samples(curve, radius, along, around):
-    """Samples of a tube swept along a closed curve; each one's material is its step along it."""
-    samples = []
-    dt = 2 * math.pi / along
-    for i in range(along):
-        t = i * dt
-        p0, p, p1 = curve(t - dt), curve(t), curve(t + dt)
-        tangent = normalized(*(b - a for a, b in zip(p0, p1)))
-        bend = tuple(a - 2 * m + b for a, m, b in zip(p0, p, p1))
-        # Normal: the bend with its component along the tangent removed.
-        along_t = sum(u * v for u, v in zip(bend, tangent))
-        normal = normalized(*(u - along_t * v for u, v in zip(bend, tangent)))
-        tx, ty, tz = tangent
-        nx, ny, nz = normal
-        binormal = (ty * nz - tz * ny, tz * nx - tx * nz, tx * ny - ty * nx)
-        for j in range(around):
-            phi = 2 * math.pi * j / around
-            cp, sp = math.cos(phi), math.sin(phi)
-            d = tuple(cp * u + sp * v for u, v in zip(normal, binormal))
-            samples.append(tuple(q + radius * w for q, w in zip(p, d)) + d + (i,))
-    return samples
-
-
-# Two columns either side, one row above and below: cells are about twice as tall as wide.
-GAP_REACH = [(dr, dc) for dr in (-1, 0, 1) for dc in (-2, -1, 0, 1, 2) if (dr, dc) != (0, 0)]
-
-
-def cut_under_crossings(grid, along, apart):
-    """Blanks the cells of a strand next to a nearer stretch of the tube more than `apart` steps
-    away along it: the strand in front then passes over a gap, as in a drawn knot."""
-    rows, cols = len(grid), len(grid[0])
-
-    def nearer_strand(row, col, cell):
-        for dr, dc in GAP_REACH:
-            r, c = row + dr, col + dc
-            if 0 <= r < rows and 0 <= c < cols:
-                other = grid[r][c]
-                if other is not None and other[0] > cell[0]:
-                    steps = abs(other[2] - cell[2])
-                    if min(steps, along - steps) > apart:
-                        return True
-        return False
-
-    return [[None if cell is not None and nearer_strand(row, col, cell) else cell
-             for col, cell in enumerate(line)] for row, line in enumerate(grid)]
-
-
-def knot_frames():
-    count = 40
-    along = 1000
-    camera = Camera(rows=33, cols=62, centre_row=16.0, centre_col=30.0, distance=14.0,
-                    cols_per_unit=7.7)
-    light = normalized(-0.25, 0.35, -0.9)
-    samples = tube_samples(trefoil, 0.58, along, 44)
-    # Enough ambient light that the side turned away still reads as tube, not as scattered dots;
-    # the squared cosine keeps the brightest characters to the middle of each strand.
-    def shade(cosine, material):
-        return 0.3 + 0.7 * max(0.0, cosine) ** 2
-
-    # An axis leaning away from the eye: the knot tumbles, but never shows only its edge.
-    lean = math.radians(20)
-    axis = (0.0, math.sin(lean), -math.cos(lean))
-    frames = []
-    for k in range(count):
-        rotation = rotation_about(axis, 2 * math.pi * k / count)
-        grid = cut_under_crossings(render(samples, rotation, camera, light), along, along // 8)
-        frames.append("\n".join(to_lines(grid, ASCII_RAMP, shade)))
     return frames
 
 
@@ -365,7 +154,9 @@ QUAZ_ROWS, QUAZ_COLS = 33, 99
 LETTER_TOP, LETTER_HEIGHT = 2, 28
 LETTER_WIDTH, LETTER_GAP, LETTER_LEFT = 22, 3, 1
 STROKE_X, STROKE_Y = 5.0, 3.0  # one stroke's thickness, in columns and in rows
-BLOCK_RAMP = "\u2591\u2592\u2593\u2588"
+# The letters rest in a medium shade, not the light one, whose sparse dots read as grain;
+# the band of light brightens them to full blocks.
+BLOCK_RAMP = "\u2592\u2593\u2588"
 
 
 def segment_distance(px, py, ax, ay, bx, by):
@@ -433,9 +224,7 @@ def quaz_mask():
 
 
 def band_level(ahead):
-    """Light (0..3) at a distance ahead of the band's centre; it fades slowly behind."""
-    if abs(ahead) <= 3:
-        return 3
+    """Light (0..2) at a distance ahead of the band's centre; it fades slowly behind."""
     if ahead > 0:
         return 2 if ahead <= 7 else 1 if ahead <= 11 else 0
     return 2 if ahead >= -12 else 1 if ahead >= -24 else 0
@@ -466,7 +255,7 @@ def quaz_frames():
 
 # ----------------------------------------------------------------------------------------
 
-SETS = {"coin": coin_frames, "donut": donut_frames, "knot": knot_frames, "quaz": quaz_frames}
+SETS = {"donut": donut_frames, "quaz": quaz_frames}
 
 
 def art_of(frames):

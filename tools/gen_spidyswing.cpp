@@ -48,35 +48,39 @@ double windowInk(Vec p, double left, double top, std::uint32_t lit) {
   return hash % 7 < 4 ? 0.5 : 0.2;
 }
 
-// The near blocks repeat every nearPeriod columns and scroll by one period over the cycle,
-// so the last frame runs on into the first. The far towers are far enough to stand still.
-constexpr int nearPeriod = 240;
+// Each layer of the city repeats along the street and scrolls by one repeat over the cycle, so
+// the last frame runs on into the first: the blocks ten columns a frame, the haze of towers
+// behind them half as fast.
+struct Layer {
+  int period;  // columns; the layer moves period / frameCount columns a frame
+  std::uint32_t seed;
+  double narrowest, widest;  // of a block, in columns
+  double highest, lowest;    // rows of the tops of its blocks
+  double tanks, storeys;     // how many of its blocks carry a water tank, or an upper storey
+};
+const Layer blocks{80, 7u, 22, 34, 125, 159, 0.3, 0.3};
+constexpr int hazePeriod = 40;
 
-// Far towers across the whole width: one silhouette with a light hatch.
-void drawFarTowers(Canvas& canvas) {
-  const int part = canvas.newPart();
+// One period of hazy towers from `origin`: one silhouette, a light hatch with no outline.
+void drawHaze(Canvas& canvas, int part, double origin) {
   Dice dice(20240611u);
-  for (double x = -4; x < cols + 4;) {
-    const double left = x, width = dice.roll(14, 34), top = dice.roll(178, 262);
+  for (double x = 0; x < hazePeriod;) {
+    const double left = origin + x, width = std::min(dice.roll(8, 15), hazePeriod - x + 2);
+    const double top = dice.roll(170, 240);
     canvas.polygon(part,
                    {{left, top}, {left + width, top}, {left + width, groundY}, {left, groundY}},
                    [](Vec p) { return int(std::floor(p.y / 2)) % 2 ? 0.14 : 0.0; });
-    if (dice.roll(0, 1) < 0.3) {
-      // A spire.
-      const double mid = left + width / 2;
-      canvas.polygon(part, {{mid - 3, top}, {mid, top - dice.roll(18, 40)}, {mid + 3, top}},
-                     [](Vec) { return 0.14; });
-    }
-    x += width + dice.roll(-4, 6);
+    x += width + dice.roll(0, 3);
   }
 }
 
-// One period of nearer blocks with windows from `origin`, a whole column.
-void drawBlocks(Canvas& canvas, int origin) {
-  Dice dice(20240612u);
-  for (double x = 0; x < nearPeriod;) {
+// One period of a layer of blocks with windows from `origin`, a whole column.
+void drawBlocks(Canvas& canvas, const Layer& layer, int origin) {
+  Dice dice(layer.seed);
+  for (double x = 0; x < layer.period;) {
     // Blocks start on cell edges so their windows fill whole cells.
-    const double width = std::floor(dice.roll(28, 62)), top = 2 * std::floor(dice.roll(125, 159));
+    const double width = std::floor(dice.roll(layer.narrowest, layer.widest));
+    const double top = 2 * std::floor(dice.roll(layer.highest, layer.lowest));
     const int block = canvas.newPart();
     const std::uint32_t lit = std::uint32_t(dice.roll(0, 1e6));
     const double left = origin + std::floor(x);
@@ -84,7 +88,7 @@ void drawBlocks(Canvas& canvas, int origin) {
                    {{left, top}, {left + width, top}, {left + width, groundY}, {left, groundY}},
                    [=](Vec p) { return windowInk(p, left, top, lit); });
     const double feature = dice.roll(0, 1);
-    if (feature < 0.3) {
+    if (feature < layer.tanks) {
       // A water tank on legs.
       const double mid = left + dice.roll(0.3, 0.7) * width;
       const int tank = canvas.newPart();
@@ -95,9 +99,9 @@ void drawBlocks(Canvas& canvas, int origin) {
                      [](Vec) { return 0.0; });
       canvas.line(tank, {mid - 5, top - 9}, {mid - 6, top});
       canvas.line(tank, {mid + 5, top - 9}, {mid + 6, top});
-    } else if (feature < 0.55) {
+    } else if (feature < layer.tanks + layer.storeys) {
       // A narrower upper storey and an aerial.
-      const double inset = width * dice.roll(0.18, 0.3), rise = dice.roll(14, 30);
+      const double inset = std::floor(width * dice.roll(0.18, 0.3)), rise = dice.roll(14, 30);
       const int storey = canvas.newPart();
       canvas.polygon(storey,
                      {{left + inset, top - rise},
@@ -108,15 +112,18 @@ void drawBlocks(Canvas& canvas, int origin) {
       const double mid = std::floor(left + width / 2) + 0.5;
       canvas.line(storey, {mid, top - rise - dice.roll(16, 30)}, {mid, top - rise});
     }
-    x += width + dice.roll(0, 8);
+    x += width + dice.roll(0, 6);
   }
 }
 
 void drawSkyline(Canvas& canvas, int frame) {
-  drawFarTowers(canvas);
-  const int nearShift = nearPeriod * frame / frameCount;
-  for (int copy = -1; copy * nearPeriod - nearShift < cols; ++copy)
-    drawBlocks(canvas, copy * nearPeriod - nearShift);
+  const int haze = canvas.newPlainPart();
+  const int hazeShift = hazePeriod * frame / frameCount;
+  for (int copy = -1; copy * hazePeriod - hazeShift < cols; ++copy)
+    drawHaze(canvas, haze, copy * hazePeriod - hazeShift);
+  const int shift = blocks.period * frame / frameCount;
+  for (int copy = -1; copy * blocks.period - shift < cols; ++copy)
+    drawBlocks(canvas, blocks, copy * blocks.period - shift);
   // The street along the bottom.
   canvas.polygon(
       canvas.newPart(),
@@ -132,15 +139,22 @@ const Material blueSuit{0.56, 0.3};
 
 constexpr double height = 200;
 // The swing: on the web for the first half of the cycle, then a flight to the next web. The
-// body's middle hangs at swingCentre at the bottom of the swing and keeps its column throughout.
-constexpr Vec swingCentre{236, 176};
+// body's middle keeps its column and hangs at swingCentre at the bottom of the swing; it drops
+// there from the height where it caught the web, rises as far again to let go, and its flight
+// arcs up as high above that and down to the next web.
+constexpr Vec swingCentre{236, 200};
 constexpr double handToCentre = 0.5 * height;
-constexpr double swingReach = 15;  // degrees the body swings either side of straight down
-constexpr double flightRise = 10;
-// The web anchors to the near blocks, so while the body's middle holds its column the web
-// turns through the swing as far as the blocks scroll in half a cycle.
-const double pivotToCentre = nearPeriod / 4.0 / std::sin(radians(swingReach));
+constexpr double swingReach = 30;  // degrees the body swings either side of straight down
+constexpr double swingDrop = 32;   // from the ends of the swing to its bottom
+const double pivotToCentre = swingDrop / (1 - std::cos(radians(swingReach)));
 const double pivotY = swingCentre.y - pivotToCentre;
+// The webs hang from roofs above the picture at the hero's own distance, far nearer than the
+// blocks below, so the camera that keeps him in his column carries their anchors past much
+// faster than the blocks: one anchor to the next each cycle.
+const double pivotTravel = 4 * pivotToCentre * std::sin(radians(swingReach));
+// Rising at the speed he lets go with, he arcs this high above it; close to the drop, so the
+// loop of heights runs smoothly through both ends of the swing.
+const double flightRise = pivotTravel * std::tan(radians(swingReach)) / 8;
 
 struct Swing {
   double angle;  // of the body, degrees from straight down, forward positive
@@ -161,15 +175,14 @@ Swing swingAt(double phase) {
   const double flight = onWeb ? 0 : 2 * (phase - 0.5);
   Vec centre, pivot;
   if (onWeb) {
-    pivot = {swingCentre.x + nearPeriod * (0.25 - phase), pivotY};
+    pivot = {swingCentre.x + pivotTravel * (0.25 - phase), pivotY};
     s.angle = std::asin((swingCentre.x - pivot.x) / pivotToCentre) * 180 / pi;
     centre = pivot + hanging(s.angle) * pivotToCentre;
   } else {
-    // The next web's anchor, on the blocks that scroll towards it.
-    pivot = {swingCentre.x + nearPeriod * (1.25 - phase), pivotY};
+    // The next web's anchor, coming towards him.
+    pivot = {swingCentre.x + pivotTravel * (1.25 - phase), pivotY};
     s.angle = swingReach * std::cos(pi * flight);
-    centre = {swingCentre.x, pivotY + pivotToCentre * std::cos(radians(swingReach)) -
-                                 flightRise * std::sin(pi * flight)};
+    centre = {swingCentre.x, swingCentre.y - swingDrop - 4 * flightRise * flight * (1 - flight)};
   }
   s.lift = s.angle / swingReach;
   // The shoulder hangs below the hand on the web, trailing the swing a little.

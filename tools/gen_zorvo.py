@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws frames/art/zorvo.txt: Zorvo and his microphone drawn once; the tapping hand, the mouth
 and the words typed into the bubble computed per frame. The finished question then holds for
-half the loop, steady: blinking it would strobe. --check compares with the committed file."""
+three quarters of the loop, steady: blinking it would strobe. --check compares with the
+committed file."""
 
 import artfile
 
@@ -11,9 +12,10 @@ HEIGHT, WIDTH = 36, 70
 
 WORDS = "CAN YOU HEAR ME?"
 BREAK_AFTER = len("CAN YOU")  # the space there starts the second line
-# One frame of empty bubble with the cursor waiting, then a letter a frame (spaces come free
+# One frame of empty bubble with the cursor waiting, then two letters a frame (spaces come free
 # with the letter after them), then the question stays until the loop starts over.
 LETTERS = len(WORDS.replace(" ", ""))
+LETTERS_A_FRAME = 2
 
 GLYPH_ROWS = 5
 GLYPHS = {
@@ -83,8 +85,9 @@ MOUTHS = {
 ELBOW = (ZORVO_X + 30, ZORVO_Y + 12)
 HAND_AT_TOUCH = 4  # rows of forearm below the hand when the finger meets the microphone
 HAND = ["  __", " /  )___", "/ / ____)"]
+# The hand is on its way up or down in all but one frame of a tap, so he never stands still.
 TAP_PERIOD = 9
-HAND_LIFT = [0, 1, 2, 2, 2, 2, 2, 2, 1]
+HAND_LIFT = [0, 1, 2, 3, 4, 4, 3, 2, 1]
 MIC = [
     " .--. ",
     "(####)",
@@ -102,7 +105,7 @@ SOUND = [["  )  )", "   )  )", "  )  )"], ["     )", "      )", "     )"]]
 
 def typed(frame):
     """How many letters show, and whether the cursor does."""
-    count = min(frame, LETTERS)
+    count = min(LETTERS_A_FRAME * frame, LETTERS)
     return count, count < LETTERS
 
 
@@ -140,7 +143,7 @@ def draw_arm(canvas, lift):
 def mouth(frame):
     count, cursor = typed(frame)
     if count and cursor:
-        return "open" if count % 2 else "shut"
+        return "open" if frame % 2 else "shut"
     return "smile"
 
 

@@ -74,11 +74,14 @@ class Canvas {
   int newPart() { return ++parts_; }
   int parts() const { return parts_; }
 
-  // A part left blank and unoutlined: a halo that keeps a figure apart from a busy background.
-  int newHaloPart() {
-    halo_[++parts_] = true;
+  // A part drawn in its ink alone, without an outline: a hazy distance.
+  int newPlainPart() {
+    plain_[++parts_] = true;
     return parts_;
   }
+
+  // A part left blank and unoutlined: a halo that keeps a figure apart from a busy background.
+  int newHaloPart() { return newPlainPart(); }
 
   // Hands `halo` every sample behind it that lies within `reach` (an ellipse, in units) of a
   // sample of a part in front of it.
@@ -198,7 +201,7 @@ class Canvas {
   std::vector<std::uint8_t> part_;
   std::vector<float> ink_;
   std::vector<Line> lines_;
-  std::array<bool, 256> halo_{};
+  std::array<bool, 256> plain_{};
 };
 
 inline void Canvas::halo(int halo, Vec reach) {
@@ -384,7 +387,7 @@ inline std::vector<std::string> Canvas::text() const {
   for (int y = 0; y < rows_; ++y) {
     for (int x = 0; x < cols_; ++x) {
       const int part = major[at(x, y)];
-      if (part == 0 || halo_[part]) continue;
+      if (part == 0 || plain_[part]) continue;
       if (!behind(x - 1, y, part) && !behind(x + 1, y, part) && !behind(x, y - 1, part) &&
           !behind(x, y + 1, part)) {
         continue;

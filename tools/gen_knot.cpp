@@ -1,0 +1,262 @@
+// Renders frames/art/knot.txt: a trefoil knot tied in a round tube, tumbling about an axis that
+// leans away from the eye. The tube is drawn as the spheres swept along the curve, z-buffered
+// at 4x8 samples per character cell; where one strand passes over another, the one behind is
+// cut back to leave a blank gap along both sides of the one in front. Cells are shaded from a
+// short ramp and the silhouette is drawn in line characters chosen by its direction.
+// Run from the repository root; with --check it compares instead of writing.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "artfile.hpp"
+#include "raster.hpp"
+
+namespace {
+
+using raster::pi;
+using raster::Vec;
+
+constexpr int cols = 62;
+constexpr int rows = 33;
+constexpr int frameCount = 40;
+constexpr int sx = 4, sy = 8;  // samples per cell: a sample is a quarter column square
+constexpr int width = cols * sx, height = rows * sy;
+const char* const artFile = "frames/art/knot.txt";
+
+struct Vec3 {
+  double x = 0, y = 0, z = 0;
+};
+Vec3 operator*(Vec3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 normalized(Vec3 a) { return a * (1 / std::sqrt(dot(a, a))); }
+
+using Matrix = std::array<Vec3, 3>;  // rows
+Vec3 operator*(const Matrix& m, Vec3 v) { return {dot(m[0], v), dot(m[1], v), dot(m[2], v)}; }
+
+Matrix rotationAbout(Vec3 axis, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+  const double x = axis.x, y = axis.y, z = axis.z;
+  return {{{c + x * x * t, x * y * t - z * s, x * z * t + y * s},
+           {y * x * t + z * s, c + y * y * t, y * z * t - x * s},
+           {z * x * t - y * s, z * y * t + x * s, c + z * z * t}}};
+}
+
+// Deeper than the usual trefoil, so the strands pass farther apart and the tube can be thicker.
+constexpr double depth = 1.5;
+Vec3 trefoil(double t) {
+  return {std::sin(t) + 2 * std::sin(2 * t), std::cos(t) - 2 * std::cos(2 * t),
+          -depth * std::sin(3 * t)};
+}
+
+constexpr int along = 1200;  // spheres along the curve, close enough that the tube is smooth
+constexpr double tubeRadius = 0.58;
+// The camera looks along +z from the origin at the knot's centre, `distance` away.
+constexpr double distance = 14.0;
+constexpr double colsPerUnit = 7.7;  // at the knot's centre
+constexpr double centreCol = 30.5, centreRow = 16.5;
+// Beyond the front strand's edge, how far the strand behind it is cut back, in cells.
+constexpr double gapCols = 2.0, gapRows = 1.8;
+// Strands closer than this along the curve are the same strand bending, not a crossing.
+constexpr int apart = along / 8;
+
+// A sample of the picture: the nearest sphere's index along the curve and its surface there.
+struct Sample {
+  double depth = 1e9;
+  int strand = -1;
+  Vec3 normal;
+  bool cut = false;
+};
+
+struct Sphere {
+  Vec centre;  // on the screen, in columns across and half rows down
+  double depth, radius;
+};
+
+std::vector<Sample> rasterise(const Matrix& turn) {
+  std::vector<Sphere> spheres;
+  for (int n = 0; n < along; ++n) {
+    const Vec3 p = turn * trefoil(2 * pi * n / along);
+    const double z = p.z + distance;
+    const double scale = colsPerUnit * distance / z;
+    spheres.push_back(
+        {{centreCol + scale * p.x, 2 * centreRow - scale * p.y}, z, tubeRadius * scale});
+  }
+  std::vector<Sample> samples(std::size_t(width) * height);
+  constexpr double unit = 1.0 / sx;  // a sample's side, in columns
+  // Visits the samples inside an ellipse round a sphere's centre.
+  auto within = [&](const Sphere& s, double rx, double ry, auto visit) {
+    const int j0 = std::max(0, int(std::floor((s.centre.y - ry) / unit)));
+    const int j1 = std::min(height - 1, int(std::floor((s.centre.y + ry) / unit)));
+    for (int j = j0; j <= j1; ++j) {
+      const double dy = (j + 0.5) * unit - s.centre.y;
+      if (std::abs(dy) >= ry) continue;
+      const double half = rx * std::sqrt(1 - (dy / ry) * (dy / ry));
+      const int i0 = std::max(0, int(std::ceil((s.centre.x - half) / unit - 0.5)));
+      const int i1 = std::min(width - 1, int(std::floor((s.centre.x + half) / unit - 0.5)));
+      for (int i = i0; i <= i1; ++i)
+        visit(samples[std::size_t(j) * width + i], (i + 0.5) * unit - s.centre.x, dy);
+    }
+  };
+  for (int n = 0; n < along; ++n) {
+    const Sphere& s = spheres[n];
+    within(s, s.radius, s.radius, [&](Sample& sample, double dx, double dy) {
+      const double q = s.radius * s.radius - dx * dx - dy * dy;
+      if (q <= 0) return;
+      const double front = std::sqrt(q);
+      const double z = s.depth - tubeRadius * front / s.radius;
+      if (z >= sample.depth) return;
+      sample = {z, n, {dx / s.radius, -dy / s.radius, -front / s.radius}, false};
+    });
+  }
+  for (int n = 0; n < along; ++n) {
+    const Sphere& s = spheres[n];
+    within(s, s.radius + gapCols, s.radius + 2 * gapRows, [&](Sample& sample, double, double) {
+      if (sample.strand < 0 || sample.depth <= s.depth) return;
+      const int steps = std::abs(sample.strand - n);
+      if (std::min(steps, along - steps) > apart) sample.cut = true;
+    });
+  }
+  return samples;
+}
+
+// Light from the upper left, in front; a little shine where it glances off toward the eye.
+const Vec3 light = normalized({-0.35, 0.45, -0.82});
+constexpr double ambient = 0.22;
+
+double brightness(Vec3 normal) {
+  const double lambert = std::max(0.0, dot(normal, light));
+  // The light reflected about the normal, against the direction to the eye (-z).
+  const double reflected = 2 * lambert * normal.z - light.z;
+  const double shine = std::pow(std::max(0.0, -reflected), 24);
+  return std::min(1.0, ambient + (1 - ambient) * std::pow(lambert, 1.4) + 0.35 * shine);
+}
+
+// Dark to bright, each a clear step more ink than the last.
+constexpr std::string_view ramp = ".:;=*#@";
+constexpr double filled = 0.45;    // the share of a cell the tube must cover to show there
+constexpr int smallestPiece = 12;  // cells; smaller scraps left between gaps are dropped
+
+struct Cell {
+  double coverage = 0, light = 0;
+  bool shown = false;
+};
+
+std::string frame(int k) {
+  const Vec3 axis{0, std::sin(raster::radians(20)), -std::cos(raster::radians(20))};
+  const std::vector<Sample> samples = rasterise(rotationAbout(axis, 2 * pi * k / frameCount));
+  std::vector<Cell> cells(std::size_t(cols) * rows);
+  auto at = [](int x, int y) { return std::size_t(y) * cols + x; };
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      int hits = 0;
+      double light = 0;
+      for (int j = y * sy; j < (y + 1) * sy; ++j) {
+        for (int i = x * sx; i < (x + 1) * sx; ++i) {
+          const Sample& s = samples[std::size_t(j) * width + i];
+          if (s.strand < 0 || s.cut) continue;
+          ++hits;
+          light += brightness(s.normal);
+        }
+      }
+      Cell& cell = cells[at(x, y)];
+      cell.coverage = double(hits) / (sx * sy);
+      cell.light = hits ? light / hits : 0;
+      cell.shown = cell.coverage >= filled;
+    }
+  }
+  auto shown = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < cols && y < rows && cells[at(x, y)].shown;
+  };
+  // A cell that sticks out alone from the silhouette draws as a stray mark.
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<std::size_t> spikes;
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < cols; ++x) {
+        const int neighbours =
+            shown(x - 1, y) + shown(x + 1, y) + shown(x, y - 1) + shown(x, y + 1);
+        if (shown(x, y) && neighbours <= 1) spikes.push_back(at(x, y));
+      }
+    }
+    for (const std::size_t spike : spikes) cells[spike].shown = false;
+  }
+  // Scraps of a strand cut short on both sides by strands in front read as noise.
+  std::vector<bool> seen(cells.size(), false);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      if (!shown(x, y) || seen[at(x, y)]) continue;
+      std::vector<std::pair<int, int>> piece{{x, y}}, todo{{x, y}};
+      seen[at(x, y)] = true;
+      while (!todo.empty()) {
+        const auto [px, py] = todo.back();
+        todo.pop_back();
+        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+          const int qx = px + dx, qy = py + dy;
+          if (shown(qx, qy) && !seen[at(qx, qy)]) {
+            seen[at(qx, qy)] = true;
+            piece.push_back({qx, qy});
+            todo.push_back({qx, qy});
+          }
+        }
+      }
+      if (int(piece.size()) < smallestPiece) {
+        for (const auto& [px, py] : piece) cells[at(px, py)].shown = false;
+      }
+    }
+  }
+  std::vector<std::string> lines(rows, std::string(cols, ' '));
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      if (!shown(x, y)) continue;
+      const int n = int(ramp.size());
+      lines[y][x] = ramp[std::clamp(int(cells[at(x, y)].light * n), 0, n - 1)];
+    }
+  }
+  // The silhouette: every shown cell beside a blank one takes the line its edge runs along.
+  auto coverage = [&](int x, int y) { return shown(x, y) ? cells[at(x, y)].coverage : 0.0; };
+  std::vector<bool> edge(cells.size(), false);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      if (!shown(x, y)) continue;
+      if (shown(x - 1, y) && shown(x + 1, y) && shown(x, y - 1) && shown(x, y + 1)) continue;
+      double c[3][3];
+      for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) c[j][i] = coverage(x + i - 1, y + j - 1);
+      }
+      const double gx = (c[0][2] + 2 * c[1][2] + c[2][2]) - (c[0][0] + 2 * c[1][0] + c[2][0]);
+      const double gy = ((c[2][0] + 2 * c[2][1] + c[2][2]) - (c[0][0] + 2 * c[0][1] + c[0][2])) / 2;
+      const double g = std::hypot(gx, gy);
+      if (g < 1e-9) continue;
+      raster::Stroke stroke = raster::closestStroke(raster::edgeInCell({gx / g, gy / g}, c[1][1]));
+      // A level edge is one underscore line: on top of the tube from the cell above it.
+      if (stroke.mark == '-' || stroke.mark == '_') stroke = {'_', {}, gy > 0};
+      if (stroke.above) {
+        if (y == 0 || shown(x, y - 1) || edge[at(x, y - 1)]) continue;
+        lines[y - 1][x] = stroke.mark;
+        edge[at(x, y - 1)] = true;
+      } else {
+        lines[y][x] = stroke.mark;
+        edge[at(x, y)] = true;
+      }
+    }
+  }
+  std::string text;
+  for (int y = 0; y < rows; ++y) {
+    std::string& line = lines[y];
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + (y + 1 < rows ? "\n" : "");
+  }
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string art;
+  for (int k = 0; k < frameCount; ++k) art += (k ? "\n\f\n" : "") + frame(k);
+  return writeOrCheck(argc, argv, artFile, art + "\n");
+}
