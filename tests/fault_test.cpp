@@ -1,5 +1,5 @@
 // The service under clients that misbehave and under short resources: the real binary, raw
-// sockets, counts read from /proc and from its log.
+// sockets, counts read from /proc, from the kernel's socket diagnostics and from its log.
 #include <atomic>
 #include <iostream>
 #include <memory>
@@ -19,6 +19,7 @@
 #include "tests/support/proc.hpp"
 #include "tests/support/request.hpp"
 #include "tests/support/service.hpp"
+#include "tests/support/sockets.hpp"
 #include "tests/support/stream.hpp"
 #include "tests/support/text.hpp"
 #include "tests/support/wait.hpp"
@@ -168,7 +169,7 @@ TEST_F(FaultTest, DescriptorExhaustionKeepsStreamsAndRecovers) {
 TEST_F(FaultTest, StalledClientsCostLittleAndDelayNobody) {
   startService();
   const long before = residentKilobytes();
-  const long tcpBefore = tcpMemoryPages();
+  const auto kernelBefore = static_cast<long>(serviceSocketMemory());
   constexpr std::size_t stalledCount = 500;
   std::vector<Client> stalled;
   for (std::size_t i = 0; i < stalledCount; ++i) {
@@ -189,9 +190,10 @@ TEST_F(FaultTest, StalledClientsCostLittleAndDelayNobody) {
          std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
 
   // The kernel holds what the stalled streams could not send: a send buffer each, which must
-  // stay small whatever the host's autotuning would allow.
-  const long kernelPerClient = (tcpMemoryPages() - tcpBefore) * 4096 / long(stalledCount);
-  report("host TCP memory bytes per stalled client", kernelPerClient);
+  // stay small whatever the host's autotuning would allow. Both ends of every connection count.
+  const long kernelPerClient =
+      (static_cast<long>(serviceSocketMemory()) - kernelBefore) / long(stalledCount);
+  report("kernel socket bytes per stalled client", kernelPerClient);
   EXPECT_LE(kernelPerClient, 1 << 20);
   const long perClient = (residentKilobytes() - before) * 1024 / long(stalledCount);
   report("resident bytes per stalled client", perClient);
