@@ -1,6 +1,8 @@
 #include "platform/response.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <ctime>
 
 #include <boost/asio/write.hpp>
@@ -28,10 +30,18 @@ std::string httpDate() {
 
 bool statusAllowsBody(int code) { return code >= 200 && code != 204 && code != 304; }
 
+bool sameName(std::string_view one, std::string_view other) {
+  return std::equal(one.begin(), one.end(), other.begin(), other.end(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
 }  // namespace
 
 void Response::setHeader(std::string_view name, std::string_view value) {
-  headers_.set(name, value);
+  std::erase_if(headers_, [&](const auto& field) { return sameName(field.first, name); });
+  headers_.emplace_back(name, value);
 }
 
 void Response::status(int code) {
@@ -43,14 +53,15 @@ void Response::status(int code) {
 std::string Response::head(bool chunked, std::size_t contentLength) const {
   const auto reason = http::obsolete_reason(static_cast<http::status>(status_));
   std::string text = fmt::format("HTTP/1.1 {} {}\r\n", status_, std::string_view(reason));
-  for (const auto& field : headers_) {
-    fmt::format_to(std::back_inserter(text), "{}: {}\r\n", std::string_view(field.name_string()),
-                   std::string_view(field.value()));
+  for (const auto& [name, value] : headers_) {
+    text.append(name).append(": ").append(value).append("\r\n");
   }
+  const bool statesLength = std::any_of(headers_.begin(), headers_.end(), [](const auto& field) {
+    return sameName(field.first, "Content-Length");
+  });
   if (chunked) {
     text += "Transfer-Encoding: chunked\r\n";
-  } else if (!streaming_ && statusAllowsBody(status_) &&
-             headers_.count(http::field::content_length) == 0) {
+  } else if (!streaming_ && statusAllowsBody(status_) && !statesLength) {
     fmt::format_to(std::back_inserter(text), "Content-Length: {}\r\n", contentLength);
   }
   text += "Date: " + httpDate() + "\r\n";

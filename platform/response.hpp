@@ -3,9 +3,10 @@
 #include <coroutine>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <boost/asio/awaitable.hpp>
-#include <boost/beast/http/fields.hpp>
 
 #include "platform/connection.hpp"
 #include "platform/request.hpp"
@@ -62,7 +63,8 @@ class Response {
 
   Connection& connection_;
   const Request& request_;
-  boost::beast::http::fields headers_;
+  // Kept as written, in order: a value may be as long as the head allows (a Location is).
+  std::vector<std::pair<std::string, std::string>> headers_;
   int status_ = 0;
   std::string body_;
   bool streaming_ = false;
