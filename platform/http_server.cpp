@@ -1,6 +1,7 @@
 #include "platform/http_server.hpp"
 
 #include <chrono>
+#include <malloc.h>
 #include <memory>
 #include <sched.h>
 #include <sys/resource.h>
@@ -41,6 +42,11 @@ unsigned usableCores() {
   }
   return std::max(1u, std::thread::hardware_concurrency());
 }
+
+// A head or a redirect may take a megabyte or more for a moment. Blocks that large are mapped,
+// and go back to the system when freed; by default the heap raises this threshold after such a
+// free, and later large blocks would stay resident in some thread's heap for good.
+void mapLargeBlocks() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
 
 void raiseOpenFileLimit() {
   rlimit limit{};
@@ -95,7 +101,7 @@ std::string_view cannedReply(http::status status) {
   }
 }
 
-asio::awaitable<void> reply(Connection& connection, http::status status) {
+asio::awaitable<void> send(Connection& connection, http::status status) {
   co_await asio::async_write(connection.socket, asio::buffer(cannedReply(status)));
 }
 
@@ -122,6 +128,47 @@ bool isOptionsAsterisk(const Request& request) {
   return request.method() == "OPTIONS" && request.target() == "*";
 }
 
+// What a request comes to once its handler has run.
+struct Answer {
+  static Answer refused(http::status status) { return {status, false, {}, false}; }
+
+  std::optional<http::status> refusal;
+  bool streaming;     ///< a stream has the connection now
+  std::string reply;  ///< else the reply, whole
+  bool keepsConnection;
+};
+
+// Answers the head just read. Nothing here waits, and the request is gone, its fields with it,
+// when this returns: a client that reads its reply slowly holds only the reply.
+Answer answer(Connection& connection, RequestReader& reader,
+              const HttpServer::RequestHandler& handler) {
+  auto& head = reader.parser().get().base();
+  if (const auto refusal = answerToUnservable(head)) return Answer::refused(*refusal);
+  std::optional<Request> request = Request::from(std::move(head), reader.parser().keep_alive());
+  if (!request) return Answer::refused(http::status::bad_request);
+  Response response(connection, *request);
+  if (isOptionsAsterisk(*request)) {
+    response.status(200);
+  } else {
+    handler(response, *request);
+  }
+  if (response.streaming()) return {std::nullopt, true, {}, false};
+  std::string reply = response.finish();
+  return {std::nullopt, false, std::move(reply), response.keepsConnection()};
+}
+
+// Sends a reply, held on the connection's account while it is written; one the budget has no
+// room for is refused like a head too large. Whether the connection is still usable.
+asio::awaitable<bool> send(Connection& connection, HeadAccount& account, std::string reply) {
+  if (!account.hold(reply.size())) {
+    co_await send(connection, http::status::request_header_fields_too_large);
+    co_return false;
+  }
+  auto [error, size] = co_await asio::async_write(connection.socket, asio::buffer(reply));
+  account.release(reply.size());
+  co_return !error;
+}
+
 // One connection from accept to close: read a request, answer it, and again while the
 // connection stays usable.
 asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
@@ -129,29 +176,19 @@ asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
                                     HeadBudget& headBudget) {
   RequestReader reader(connection->socket, HttpServer::maxHeadBytes, headBudget);
   for (;;) {
-    const auto error = co_await reader.readHead();
-    auto& head = reader.parser().get().base();
-    std::optional<http::status> refusal =
-        error ? answerToUnreadable(error) : answerToUnservable(head);
-    std::optional<Request> request;
-    if (!error && !refusal &&
-        !(request = Request::from(std::move(head), reader.parser().keep_alive()))) {
-      refusal = http::status::bad_request;
-    }
-    if (error || refusal) {
-      if (refusal) co_await reply(*connection, *refusal);
+    if (const auto error = co_await reader.readHead()) {
+      if (const auto refusal = answerToUnreadable(error)) co_await send(*connection, *refusal);
       break;
     }
-    Response response(*connection, *request);
-    if (isOptionsAsterisk(*request)) {
-      response.status(200);
-    } else {
-      handler(response, *request);
+    Answer answered = answer(*connection, reader, handler);
+    if (answered.streaming) co_return;
+    if (answered.refusal) {
+      co_await send(*connection, *answered.refusal);
+      break;
     }
-    if (response.streaming()) co_return;  // the stream has the connection now
-    co_await response.finish();
+    if (!co_await send(*connection, reader.account(), std::move(answered.reply))) break;
     const bool inStep =
-        response.keepsConnection() && co_await reader.discardBody(HttpServer::maxDiscardedBody);
+        answered.keepsConnection && co_await reader.discardBody(HttpServer::maxDiscardedBody);
     if (!inStep) break;
   }
   co_await closeGracefully(connection);
@@ -216,6 +253,7 @@ asio::awaitable<void> serveConnection(Socket socket, const HttpServer::RequestHa
 
 std::string HttpServer::listenAndServe(unsigned short port) {
   raiseOpenFileLimit();
+  mapLargeBlocks();
   const unsigned threads = usableCores();
   std::vector<std::unique_ptr<asio::io_context>> loops;
   for (unsigned i = 0; i < threads; ++i) loops.push_back(std::make_unique<asio::io_context>(1));

@@ -1,7 +1,10 @@
 #include "platform/request_reader.hpp"
 
 #include <limits>
+#include <new>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include <boost/beast/http/error.hpp>
 
@@ -30,26 +33,25 @@ std::optional<asio::mutable_buffer> RequestReader::room() {
   if (wanted == 0) return std::nullopt;
   const std::size_t capacity =
       held + wanted > buffer_.capacity() ? held + wanted : buffer_.capacity();
-  if (!chargeFor(capacity)) return std::nullopt;
+  if (!holdBuffer(capacity)) return std::nullopt;
   return buffer_.prepare(wanted);
 }
 
-// Draws from the budget, or gives back to it, so that it holds what a buffer of `capacity`
-// takes past the small size.
-bool RequestReader::chargeFor(std::size_t capacity) {
-  const std::size_t wanted = capacity > smallHeadBytes ? capacity - smallHeadBytes : 0;
-  if (wanted > charged_) {
-    if (!budget_.take(wanted - charged_)) return false;
+// Puts a buffer of `capacity` on the account in place of what it held before.
+bool RequestReader::holdBuffer(std::size_t capacity) {
+  if (capacity > bufferHeld_) {
+    if (!account_.hold(capacity - bufferHeld_)) return false;
   } else {
-    budget_.giveBack(charged_ - wanted);
+    account_.release(bufferHeld_ - capacity);
   }
-  charged_ = wanted;
+  bufferHeld_ = capacity;
   return true;
 }
 
 // Parses what the buffer holds, reading more until the parser makes progress or fails.
 // Parsing runs here rather than inside Beast's read operation so that a field too long for
-// Beast to keep, which it reports by throwing, is caught in this task.
+// Beast to keep, or fields the budget has no room for, both reported by throwing, are caught
+// in this task.
 asio::awaitable<error_code> RequestReader::parseMore() {
   for (;;) {
     if (buffer_.size() > 0) {
@@ -59,6 +61,8 @@ asio::awaitable<error_code> RequestReader::parseMore() {
         buffer_.consume(used);
         parsedBytes_ += used;
       } catch (const std::length_error&) {
+        co_return http::error::header_limit;
+      } catch (const std::bad_alloc&) {
         co_return http::error::header_limit;
       }
       if (error != http::error::need_more) co_return error;
@@ -78,7 +82,9 @@ asio::awaitable<error_code> RequestReader::parseMore() {
 }
 
 asio::awaitable<error_code> RequestReader::readHead() {
-  parser_.emplace();
+  parser_.reset();  // the last request's fields go before the next are parsed
+  parser_.emplace(std::piecewise_construct, std::make_tuple(),
+                  std::make_tuple(Request::Fields::allocator_type(fields_)));
   parser_->header_limit(static_cast<std::uint32_t>(maxHeadBytes_));
   parser_->body_limit(std::numeric_limits<std::uint64_t>::max());  // bodies are dropped
   parsedBytes_ = 0;
@@ -88,7 +94,7 @@ asio::awaitable<error_code> RequestReader::readHead() {
   // The parser limits the lines after the request line; the whole head counts here.
   if (parsedBytes_ > maxHeadBytes_) co_return http::error::header_limit;
   buffer_.shrink_to_fit();  // a stream holds its connection for long: keep nothing spare
-  chargeFor(buffer_.capacity());
+  holdBuffer(buffer_.capacity());
   co_return error_code();
 }
 

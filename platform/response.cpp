@@ -5,7 +5,6 @@
 #include <cctype>
 #include <ctime>
 
-#include <boost/asio/write.hpp>
 #include <boost/beast/http/status.hpp>
 #include <fmt/format.h>
 
@@ -13,7 +12,6 @@
 
 namespace platform {
 
-namespace asio = boost::asio;
 namespace http = boost::beast::http;
 
 namespace {
@@ -86,15 +84,13 @@ void Response::beginStream(StreamTask::promise_type& task, int code) {
   task.begin(std::move(connection_.socket), head(chunked, 0), chunked, gzip);
 }
 
-asio::awaitable<void> Response::finish() {
+std::string Response::finish() {
   if (status_ == 0) status_ = 200;
   closeAfter_ = !request_.keepAlive();
   const bool sendsBody = statusAllowsBody(status_) && request_.method() != "HEAD";
-  const std::string text = head(false, body_.size());
-  const std::array<asio::const_buffer, 2> buffers = {
-      asio::buffer(text), asio::buffer(body_.data(), sendsBody ? body_.size() : 0)};
-  auto [error, size] = co_await asio::async_write(connection_.socket, buffers);
-  broken_ = static_cast<bool>(error);
+  std::string reply = head(false, body_.size());
+  if (sendsBody) reply += body_;
+  return reply;
 }
 
 }  // namespace platform

@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include <boost/asio/awaitable.hpp>
-
 #include "platform/connection.hpp"
 #include "platform/request.hpp"
 #include "platform/stream.hpp"
@@ -52,10 +50,11 @@ class Response {
 
   /// Whether a stream has taken over the connection.
   bool streaming() const { return streaming_; }
-  /// Sends the reply that is not a stream.
-  boost::asio::awaitable<void> finish();
+  /// The reply that is not a stream, whole, as it goes on the wire: it is sent after the
+  /// request and this response are gone, so it must hold everything.
+  std::string finish();
   /// Whether the connection may carry another request after this reply.
-  bool keepsConnection() const { return !closeAfter_ && !broken_; }
+  bool keepsConnection() const { return !closeAfter_; }
 
  private:
   void beginStream(StreamTask::promise_type& task, int code);
@@ -69,7 +68,6 @@ class Response {
   std::string body_;
   bool streaming_ = false;
   bool closeAfter_ = false;
-  bool broken_ = false;
 };
 
 }  // namespace platform

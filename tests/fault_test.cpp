@@ -541,6 +541,46 @@ TEST_F(FaultTest, HeadsInFlightShareABudgetAndDisturbNobody) {
   EXPECT_TRUE(alive()) << lastErrors();
 }
 
+// A head of `fields` empty fields whose target earns a redirect with a Location of
+// `locationBytes`: within the head limit, and parsed into some twenty times its size.
+std::string redirectWithEmptyFields(std::size_t fields, std::size_t locationBytes) {
+  std::string head = "GET /./" + std::string(locationBytes - 1, 'r') + " HTTP/1.1\r\nHost: h\r\n";
+  head.reserve(head.size() + fields * 4 + 2);
+  for (std::size_t i = 0; i < fields; ++i) head += "a:\r\n";
+  return head + "\r\n";
+}
+
+TEST_F(FaultTest, ClientsThatReadNoReplyHoldNoParsedHead) {
+  startService();
+  const long idle = residentKilobytes();
+  constexpr std::size_t count = 50;
+  const std::string head = redirectWithEmptyFields(240'000, 60'000);
+  ASSERT_LE(head.size(), platform::HttpServer::maxHeadBytes);
+  std::vector<Client> clients;
+  for (std::size_t i = 0; i < count; ++i) {
+    Client& client = clients.emplace_back(4096);
+    ASSERT_TRUE(client.send(head)) << i;
+    // Answered: the service's end has read the head and holds the reply it could not send.
+    const auto answered = [&] {
+      const auto socket = serviceSocketFor(client.localPort());
+      return socket && socket->unread == 0 && socket->unsent > 0;
+    };
+    ASSERT_TRUE(eventually(answered, sanitized ? 30s : 5s)) << i;
+  }
+  const long grown = residentKilobytes() - idle;
+  report("resident kB grown with 50 unread redirects of 240,000 fields each", grown);
+  if (!sanitized) {
+    EXPECT_LT(grown, long(platform::HttpServer::headBudgetBytes / 1024) + long(count) * 32);
+  }
+  // Each client is owed its redirect, and gets it once it reads.
+  for (auto& client : clients) {
+    const auto reply = Wire(client).head(5s);
+    EXPECT_TRUE(reply && reply->status == 301 && reply->header("Location")->size() == 60'000);
+  }
+  clients.clear();
+  EXPECT_TRUE(descriptorsBackToBaseline());
+}
+
 struct Pipelined {
   const char* name;
   std::vector<const char*> targets;

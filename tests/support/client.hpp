@@ -45,6 +45,13 @@ class Client {
 
   bool connected() const { return connected_; }
   int fd() const { return fd_; }
+  /// The port of the client's own end: the service's socket for it has this remote port.
+  unsigned short localPort() const {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
+  }
 
   /// Sends all of `bytes`; false once the connection refuses more.
   bool send(std::string_view bytes) {

@@ -10,6 +10,7 @@
 #include <linux/rtnetlink.h>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -108,6 +109,14 @@ inline std::vector<TcpSocket> serviceSockets(bool bothEnds = false) {
     if (own || (bothEnds && socket.remotePort == port)) found.push_back(socket);
   }
   return found;
+}
+
+/// The service's socket for the client whose end has port `clientPort`, if it has one.
+inline std::optional<TcpSocket> serviceSocketFor(unsigned short clientPort) {
+  for (const TcpSocket& socket : serviceSockets()) {
+    if (socket.remotePort == clientPort) return socket;
+  }
+  return std::nullopt;
 }
 
 /// The memory the kernel holds for the service's connections, both ends.
