@@ -80,6 +80,10 @@ Failure openListener(Acceptor& acceptor, unsigned short port) {
   }
   if (error) return fmt::format("listen tcp :{}: socket: {}", port, error.message());
   acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+  // Accepted sockets take their buffers from the listener, and the receive buffer must be set
+  // before the connection's window is agreed.
+  acceptor.set_option(asio::socket_base::send_buffer_size(HttpServer::socketBufferBytes), error);
+  acceptor.set_option(asio::socket_base::receive_buffer_size(HttpServer::socketBufferBytes), error);
   if (acceptor.bind(endpoint, error); error) {
     return fmt::format("listen tcp :{}: bind: {}", port, error.message());
   }

@@ -581,6 +581,37 @@ TEST_F(FaultTest, ClientsThatReadNoReplyHoldNoParsedHead) {
   EXPECT_TRUE(descriptorsBackToBaseline());
 }
 
+TEST_F(FaultTest, PipelinersThatReadNothingQueueLittle) {
+  startService();
+  constexpr std::size_t count = 20;
+  std::string pipeline;
+  for (int i = 0; i < 20'000; ++i) pipeline += request("GET", "/list");
+  std::vector<Client> clients(count);
+  std::vector<std::size_t> sent(count, 0);
+  // Each sends what it can until neither the clients nor the service's sockets move any more.
+  std::uint64_t lastQueued = 0;
+  for (auto still = Clock::now(); Clock::now() - still < 300ms;) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t taken = clients[i].offer(std::string_view(pipeline).substr(sent[i]));
+      sent[i] += taken;
+      if (taken > 0) still = Clock::now();
+    }
+    std::uint64_t queued = 0;
+    for (const TcpSocket& socket : serviceSockets()) queued += socket.unread + socket.unsent;
+    if (queued != lastQueued) still = Clock::now();
+    lastQueued = queued;
+    std::this_thread::sleep_for(10ms);
+  }
+  const std::vector<TcpSocket> sockets = serviceSockets();
+  std::uint64_t largest = 0;
+  for (const TcpSocket& socket : sockets) largest = std::max(largest, socket.queued());
+  report("largest kB queued for a pipelining client that reads nothing", long(largest / 1024));
+  EXPECT_EQ(sockets.size(), count);
+  EXPECT_LE(largest, 512u * 1024);
+  clients.clear();
+  EXPECT_TRUE(descriptorsBackToBaseline());
+}
+
 struct Pipelined {
   const char* name;
   std::vector<const char*> targets;

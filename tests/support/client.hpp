@@ -63,6 +63,12 @@ class Client {
     return true;
   }
 
+  /// Sends what the connection takes of `bytes` at once, without waiting: how much it took.
+  std::size_t offer(std::string_view bytes) {
+    const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return sent > 0 ? static_cast<std::size_t>(sent) : 0;
+  }
+
   /// What one read gives, at most `most` bytes, once something arrives within `limit`; nothing
   /// when nothing came or the connection has ended.
   std::string receive(milliseconds limit, std::size_t most = 1 << 16) {
