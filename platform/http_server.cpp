@@ -1,5 +1,7 @@
 #include "platform/http_server.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <malloc.h>
 #include <memory>
@@ -12,7 +14,9 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
+#include <boost/range/iterator_range.hpp>
 #include <fmt/format.h>
 
 #include "platform/failure.hpp"
@@ -121,11 +125,57 @@ std::optional<http::status> answerToUnreadable(const boost::system::error_code& 
   return http::status::bad_request;
 }
 
+bool isTokenChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) ||
+         std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+// The transfer codings of a request, from all its Transfer-Encoding fields in order.
+std::vector<std::string_view> transferCodings(const Request::Head& head) {
+  std::vector<std::string_view> codings;
+  for (const auto& field :
+       boost::make_iterator_range(head.equal_range(http::field::transfer_encoding))) {
+    std::string_view list(field.value().data(), field.value().size());
+    for (;;) {
+      const auto comma = list.find(',');
+      std::string_view coding = list.substr(0, comma);
+      while (coding.starts_with(' ') || coding.starts_with('\t')) coding.remove_prefix(1);
+      while (coding.ends_with(' ') || coding.ends_with('\t')) coding.remove_suffix(1);
+      codings.push_back(coding);
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+  }
+  return codings;
+}
+
+// Whether a request's body is framed beyond doubt: without transfer codings by its length,
+// else by chunked, which must come last and once. A body whose end a server has to guess lets
+// one that guesses otherwise, a proxy in front say, see a second request in it.
+bool framedSoundly(const Request::Head& head) {
+  const std::vector<std::string_view> codings = transferCodings(head);
+  for (std::size_t i = 0; i < codings.size(); ++i) {
+    const std::string_view coding = codings[i];
+    if (coding.empty() || !std::all_of(coding.begin(), coding.end(), isTokenChar)) return false;
+    if (beast::iequals(coding, "chunked") != (i + 1 == codings.size())) return false;
+  }
+  return true;
+}
+
 std::optional<http::status> answerToUnservable(const Request::Head& head) {
   if (head.version() >= 11 && head.find(http::field::host) == head.end()) {
     return http::status::bad_request;
   }
+  if (!framedSoundly(head)) return http::status::bad_request;
   return std::nullopt;
+}
+
+// Whether the connection may carry a request after this one. An HTTP/1.0 request with transfer
+// codings was framed by a sender that may not know them: its connection ends after the reply.
+bool keepsAlive(const RequestReader::Parser& parser) {
+  const auto& head = parser.get().base();
+  return parser.keep_alive() &&
+         (head.version() >= 11 || head.find(http::field::transfer_encoding) == head.end());
 }
 
 bool isOptionsAsterisk(const Request& request) {
@@ -148,7 +198,8 @@ Answer answer(Connection& connection, RequestReader& reader,
               const HttpServer::RequestHandler& handler) {
   auto& head = reader.parser().get().base();
   if (const auto refusal = answerToUnservable(head)) return Answer::refused(*refusal);
-  std::optional<Request> request = Request::from(std::move(head), reader.parser().keep_alive());
+  const bool keepAlive = keepsAlive(reader.parser());
+  std::optional<Request> request = Request::from(std::move(head), keepAlive);
   if (!request) return Answer::refused(http::status::bad_request);
   Response response(connection, *request);
   if (isOptionsAsterisk(*request)) {

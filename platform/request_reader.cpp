@@ -1,8 +1,10 @@
 #include "platform/request_reader.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -48,16 +50,48 @@ bool RequestReader::holdBuffer(std::size_t capacity) {
   return true;
 }
 
+namespace {
+
+// Whether a head holds a header line folded onto the next one. The parser would join the two,
+// where another reader of the same bytes, a proxy in front say, might not: a request is refused
+// for it rather than read one way of two.
+bool holdsFoldedLine(std::string_view head) {
+  return head.find("\n ") != std::string_view::npos || head.find("\n\t") != std::string_view::npos;
+}
+
+}  // namespace
+
+// Before a request line, one empty line is passed over, as a client may send one after a body;
+// false while the buffer is too short to tell.
+bool RequestReader::passEmptyLine() {
+  if (lineChecked_) return true;
+  const std::string_view start(static_cast<const char*>(buffer_.data().data()),
+                               std::min<std::size_t>(buffer_.size(), 2));
+  if (start == "\r") return false;
+  if (start == "\r\n") {
+    buffer_.consume(2);
+    parsedBytes_ += 2;
+  }
+  lineChecked_ = true;
+  return true;
+}
+
 // Parses what the buffer holds, reading more until the parser makes progress or fails.
 // Parsing runs here rather than inside Beast's read operation so that a field too long for
 // Beast to keep, or fields the budget has no room for, both reported by throwing, are caught
 // in this task.
 asio::awaitable<error_code> RequestReader::parseMore() {
   for (;;) {
-    if (buffer_.size() > 0) {
+    if (buffer_.size() > 0 && passEmptyLine()) {
       error_code error;
       try {
+        const bool hadHead = parser_->is_header_done();
         const std::size_t used = parser_->put(buffer_.data(), error);
+        // The parser takes a head whole, in the call that completes it.
+        if (!hadHead && parser_->is_header_done() &&
+            holdsFoldedLine({static_cast<const char*>(buffer_.data().data()), used})) {
+          co_return http::error::bad_value;
+        }
         buffer_.consume(used);
         parsedBytes_ += used;
       } catch (const std::length_error&) {
@@ -88,6 +122,7 @@ asio::awaitable<error_code> RequestReader::readHead() {
   parser_->header_limit(static_cast<std::uint32_t>(maxHeadBytes_));
   parser_->body_limit(std::numeric_limits<std::uint64_t>::max());  // bodies are dropped
   parsedBytes_ = 0;
+  lineChecked_ = false;
   while (!parser_->is_header_done()) {
     if (const error_code error = co_await parseMore()) co_return error;
   }

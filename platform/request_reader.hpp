@@ -46,6 +46,7 @@ class RequestReader {
   boost::asio::awaitable<boost::system::error_code> parseMore();
   std::optional<boost::asio::mutable_buffer> room();
   bool holdBuffer(std::size_t capacity);
+  bool passEmptyLine();
 
   Socket& socket_;
   std::size_t maxHeadBytes_;
@@ -55,6 +56,7 @@ class RequestReader {
   boost::beast::flat_buffer buffer_;
   std::optional<Parser> parser_;  ///< after the arena, which holds its fields
   std::size_t parsedBytes_ = 0;
+  bool lineChecked_ = false;  ///< whether an empty line before the request line was looked for
 };
 
 }  // namespace platform

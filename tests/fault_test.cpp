@@ -477,6 +477,84 @@ TEST_F(FaultTest, HostileHeadsGetClearAnswersAndDisturbNobody) {
   EXPECT_LT(longestGap, 1s) << "a neighbour's frames stalled";
 }
 
+struct Smuggled {
+  const char* name;
+  std::string bytes;
+  std::vector<int> statuses;  ///< of the answers, in order
+  bool closes;                ///< whether the service ends the connection after them
+};
+
+// A request to the list with `headers` and then `body`.
+std::string listWith(std::string_view headers, std::string_view body = "") {
+  return request("GET", "/list", curlAgent, "HTTP/1.1", headers) + std::string(body);
+}
+
+TEST_F(FaultTest, SmuggledRequestsGetTheStandardAnswers) {
+  // Each is followed by a request that must not be read out of its body.
+  const std::string next = request("GET", "/list");
+  const Smuggled cases[] = {
+      {"codings that end in gzip",
+       listWith("Transfer-Encoding: chunked, gzip\r\n") + next,
+       {400},
+       true},
+      {"a coding that is not chunked",
+       listWith("Transfer-Encoding: xchunked\r\n") + next,
+       {400},
+       true},
+      {"chunked twice",
+       listWith("Transfer-Encoding: chunked, chunked\r\n", "0\r\n\r\n") + next,
+       {400},
+       true},
+      {"a coding, then a length",
+       listWith("Transfer-Encoding: gzip\r\nContent-Length: 4\r\n", "abcd") + next,
+       {400},
+       true},
+      {"a length, then chunked",
+       listWith("Content-Length: 4\r\nTransfer-Encoding: chunked\r\n", "0\r\n\r\n") + next,
+       {400},
+       true},
+      {"a space before the colon",
+       listWith("Transfer-Encoding : chunked\r\n", "0\r\n\r\n") + next,
+       {400},
+       true},
+      {"two lengths that differ",
+       listWith("Content-Length: 1\r\nContent-Length: 2\r\n", "ab") + next,
+       {400},
+       true},
+      {"a folded header line", listWith("X-Folded: a\r\n b\r\n") + next, {400}, true},
+      {"a folded coding",
+       listWith("Transfer-Encoding: gzip,\r\n chunked\r\n", "0\r\n\r\n") + next,
+       {400},
+       true},
+      {"a bare CR in a value", listWith("X-Value: a\rb\r\n") + next, {400}, true},
+      {"HTTP/1.0 with codings, kept alive",
+       "GET /list HTTP/1.0\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n"
+       "0\r\n\r\n" +
+           next,
+       {200},
+       true},
+      {"one empty line before the request line", "\r\n" + next + next, {200, 200}, false},
+      {"a chunked body, read as one",
+       listWith("Transfer-Encoding: chunked\r\n", "1\r\nG\r\n0\r\n\r\n") + next,
+       {200, 200},
+       false},
+  };
+  startService();
+  for (const Smuggled& each : cases) {
+    SCOPED_TRACE(each.name);
+    Client client;
+    Wire wire(client);
+    ASSERT_TRUE(client.send(each.bytes));
+    std::vector<int> statuses;
+    while (const auto reply = wire.reply(statuses.size() < each.statuses.size() ? 2s : 300ms)) {
+      statuses.push_back(reply->status);
+    }
+    EXPECT_EQ(statuses, each.statuses);
+    EXPECT_EQ(wire.closes(each.closes ? 2s : 100ms), each.closes);
+  }
+  EXPECT_TRUE(alive()) << lastErrors();
+}
+
 // Header lines of a head that is never finished, `size` bytes of them.
 std::string paddingLines(std::size_t size) {
   std::string lines;
