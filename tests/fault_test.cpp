@@ -680,11 +680,14 @@ TEST_F(FaultTest, PipelinersThatReadNothingQueueLittle) {
     lastQueued = queued;
     std::this_thread::sleep_for(10ms);
   }
-  const std::vector<TcpSocket> sockets = serviceSockets();
+  std::size_t open = 0;
   std::uint64_t largest = 0;
-  for (const TcpSocket& socket : sockets) largest = std::max(largest, socket.queued());
+  for (const TcpSocket& socket : serviceSockets()) {
+    open += socket.state == TCP_ESTABLISHED;
+    largest = std::max(largest, socket.queued());
+  }
   report("largest kB queued for a pipelining client that reads nothing", long(largest / 1024));
-  EXPECT_EQ(sockets.size(), count);
+  EXPECT_EQ(open, count);
   EXPECT_LE(largest, 512u * 1024);
   clients.clear();
   EXPECT_TRUE(descriptorsBackToBaseline());

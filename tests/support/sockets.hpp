@@ -10,6 +10,7 @@
 #include <linux/rtnetlink.h>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -101,10 +102,12 @@ inline std::vector<TcpSocket> tcpSockets() {
 }
 
 /// The sockets of the service's connections: its own ends (on its port) unless `bothEnds`,
-/// when the clients' ends count too. The listener is left out.
+/// when the clients' ends count too. The listener is left out, and so are connections already
+/// closed that wait out their time (TIME_WAIT), which hold no memory.
 inline std::vector<TcpSocket> serviceSockets(bool bothEnds = false) {
   std::vector<TcpSocket> found;
   for (const TcpSocket& socket : tcpSockets()) {
+    if (socket.state == TCP_TIME_WAIT) continue;
     const bool own = socket.localPort == port && socket.remotePort != 0;
     if (own || (bothEnds && socket.remotePort == port)) found.push_back(socket);
   }
