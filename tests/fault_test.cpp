@@ -5,6 +5,7 @@
 #include <memory>
 #include <netinet/tcp.h>
 #include <random>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -259,6 +260,88 @@ TEST_F(FaultTest, AbruptEndsStopStreamsAndFreeDescriptors) {
   }
   report("longest ms from a client's end to its stream's end", longest);
   EXPECT_TRUE(descriptorsBackToBaseline());
+}
+
+// The service on one core, so that it runs one loop and every connection shares it.
+void closeInheritedOnOneCore() {
+  closeInherited();
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return;
+  for (int core = 0; core < CPU_SETSIZE; ++core) {
+    if (!CPU_ISSET(core, &cores)) continue;
+    CPU_ZERO(&cores);
+    CPU_SET(core, &cores);
+    sched_setaffinity(0, sizeof cores, &cores);
+    return;
+  }
+}
+
+// Reads `streams` together for `duration`: the longest any of them waited between two frames.
+milliseconds longestFrameGap(std::vector<std::unique_ptr<Stream>>& streams, milliseconds duration) {
+  std::vector<Clock::time_point> last(streams.size(), Clock::now());
+  milliseconds longest(0);
+  std::vector<pollfd> ready;
+  for (const auto& stream : streams) ready.push_back({stream->client().fd(), POLLIN, 0});
+  for (const auto end = Clock::now() + duration; Clock::now() < end;) {
+    if (poll(ready.data(), ready.size(), 10) <= 0) continue;
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+      if (ready[i].revents == 0) continue;
+      const int before = streams[i]->frames();
+      streams[i]->readSome(1 << 16, 0ms);
+      if (streams[i]->frames() == before) continue;
+      const auto now = Clock::now();
+      longest = std::max(longest, std::chrono::duration_cast<milliseconds>(now - last[i]));
+      last[i] = now;
+    }
+  }
+  return longest;
+}
+
+TEST_F(FaultTest, AnUploadingStreamDelaysNobodyOnItsLoop) {
+  startService(closeInheritedOnOneCore);
+  std::vector<std::unique_ptr<Stream>> neighbours;
+  for (int i = 0; i < 10; ++i) {
+    neighbours.push_back(std::make_unique<Stream>("parrot"));
+    ASSERT_TRUE(neighbours.back()->readFrames(1));
+  }
+  Stream uploader("parrot");
+  ASSERT_TRUE(uploader.readFrames(1));
+  // Its client sends as fast as the connection takes it, from several threads, and reads
+  // nothing more.
+  std::atomic<long long> uploaded = 0;
+  const auto send = [&](std::stop_token stop) {
+    const std::string bytes(1 << 20, 'u');
+    while (!stop.stop_requested()) {
+      const std::size_t taken = uploader.client().offer(bytes);
+      uploaded += static_cast<long long>(taken);
+      pollfd room{uploader.client().fd(), POLLOUT, 0};
+      if (taken == 0) poll(&room, 1, 10);
+    }
+  };
+  std::vector<std::jthread> upload;
+  for (int i = 0; i < 4; ++i) upload.emplace_back(send);
+  const milliseconds gap = longestFrameGap(neighbours, 2s);
+  report("longest ms between frames beside an uploading stream", gap.count());
+  EXPECT_LT(gap, 70ms + (sanitized ? 60ms : 20ms));
+  // The service reads none of it: the upload stops once the sockets' buffers are full, and
+  // the loop spends nothing on it.
+  report("bytes the uploading client sent in 2 s", uploaded);
+  EXPECT_LT(uploaded, 16 << 20);
+  const auto socket = serviceSocketFor(uploader.client().localPort());
+  ASSERT_TRUE(socket);
+  report("bytes queued at the service for the uploading client", socket->receiving);
+  EXPECT_LE(socket->receiving, 512u * 1024);
+  const auto start = Clock::now();
+  EXPECT_TRUE(ask(request("GET", "/list")));
+  const auto listed = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+  report("ms for a list beside an uploading stream", listed.count());
+  EXPECT_LT(listed, sanitized ? 200ms : 50ms);
+  upload.clear();
+
+  // The stream still ends when its client goes, whatever it left unread.
+  const std::size_t ended = service_->streamsEnded();
+  uploader.client().reset();
+  EXPECT_TRUE(streamsEndedReach(ended + 1, 1s));
 }
 
 // Plays `total` short streams, `inFlight` at a time: each connects, reads its first frame and
