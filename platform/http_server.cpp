@@ -1,10 +1,12 @@
 #include "platform/http_server.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <malloc.h>
 #include <memory>
+#include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <thread>
@@ -13,6 +15,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
@@ -230,8 +233,16 @@ asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
                                     const HttpServer::RequestHandler& handler,
                                     HeadBudget& headBudget) {
   RequestReader reader(connection->socket, HttpServer::maxHeadBytes, headBudget);
-  for (;;) {
-    if (const auto error = co_await reader.readHead()) {
+  WaitingConnections& waiting = WaitingConnections::of(connection->socket.get_executor().context());
+  for (bool first = true;; first = false) {
+    boost::system::error_code error;
+    {
+      // From the end of one reply to the next whole head, the client owes the next move.
+      const Waiting waits(waiting, *connection);
+      if (!first && !co_await reader.discardBody(HttpServer::maxDiscardedBody)) break;
+      error = co_await reader.readHead();
+    }
+    if (error) {
       if (const auto refusal = answerToUnreadable(error)) co_await send(*connection, *refusal);
       break;
     }
@@ -242,9 +253,7 @@ asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
       break;
     }
     if (!co_await send(*connection, reader.account(), std::move(answered.reply))) break;
-    const bool inStep =
-        answered.keepsConnection && co_await reader.discardBody(HttpServer::maxDiscardedBody);
-    if (!inStep) break;
+    if (!answered.keepsConnection) break;
   }
   co_await closeGracefully(connection);
 }
@@ -264,6 +273,28 @@ void serve(Socket socket, asio::io_context& loop, const HttpServer::RequestHandl
                  });
 }
 
+// Whether accepting failed for want of descriptors while a client waits to be accepted. With
+// none left, accepting fails whether or not anyone waits.
+bool clientsLockedOut(Acceptor& acceptor, const boost::system::error_code& error) {
+  if (error.category() != boost::system::system_category() ||
+      (error.value() != EMFILE && error.value() != ENFILE)) {
+    return false;
+  }
+  pollfd waiting{acceptor.native_handle(), POLLIN, 0};
+  return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN);
+}
+
+// Has every loop close some of its connections that have waited longest for a request, and
+// counts them in `closed`.
+void makeRoom(std::vector<std::unique_ptr<asio::io_context>>& loops,
+              std::atomic<std::size_t>& closed) {
+  for (auto& loop : loops) {
+    asio::post(*loop, [&loop = *loop, &closed] {
+      closed += WaitingConnections::of(loop).closeLongestWaiting();
+    });
+  }
+}
+
 // Accepts connections and hands each to the next loop in turn; returns only when accepting
 // fails for good.
 asio::awaitable<Failure> acceptConnections(Acceptor& acceptor,
@@ -277,6 +308,7 @@ asio::awaitable<Failure> acceptConnections(Acceptor& acceptor,
   constexpr int batch = 64;
   auto wait = std::chrono::milliseconds(0);
   Timer timer(acceptor.get_executor());
+  std::atomic<std::size_t> closed = 0;
   // Taking the waiting connections must never wait for one.
   if (boost::system::error_code error; acceptor.non_blocking(true, error), error) {
     co_return fmt::format("accept tcp: {}", error.message());
@@ -294,8 +326,12 @@ asio::awaitable<Failure> acceptConnections(Acceptor& acceptor,
     if (!isTemporary(error)) co_return fmt::format("accept tcp: {}", error.message());
     wait = wait == 0ms ? firstWait : std::min(wait * 2, std::chrono::milliseconds(longestWait));
     diagnostic(fmt::format("Accept error: {}; retrying in {}ms", error.message(), wait.count()));
+    if (clientsLockedOut(acceptor, error)) makeRoom(loops, closed);
     timer.expires_after(wait);
     co_await timer.async_wait();
+    if (const std::size_t count = closed.exchange(0)) {
+      diagnostic(fmt::format("closed {} connections waiting for a request, to make room", count));
+    }
   }
 }
 
@@ -317,6 +353,7 @@ std::string HttpServer::listenAndServe(unsigned short port) {
   for (auto& loop : loops) {
     Ticker::of(*loop);
     Poller::of(*loop);
+    WaitingConnections::of(*loop);
   }
   Acceptor acceptor(*loops[0]);
   if (Failure failure = openListener(acceptor, port)) return *failure;

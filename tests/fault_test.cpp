@@ -167,6 +167,55 @@ TEST_F(FaultTest, DescriptorExhaustionKeepsStreamsAndRecovers) {
   EXPECT_TRUE(alive()) << lastErrors();
 }
 
+TEST_F(FaultTest, SilentConnectionsMakeRoomForNewClients) {
+  startService(closeInherited, true);
+  constexpr std::size_t room = 40;
+  childFileLimit = baseline_ + room;
+  startService(closeInheritedAndLowerFileLimit, true);
+
+  // Two streams play, and replies wait for their client to read them: none may be closed.
+  std::vector<std::unique_ptr<Stream>> streams;
+  for (int i = 0; i < 2; ++i) {
+    streams.push_back(std::make_unique<Stream>("parrot"));
+    ASSERT_TRUE(streams.back()->readFrames(1));
+  }
+  Client unread(4096);
+  constexpr int pipelined = 2000;
+  std::string lists;
+  for (int i = 0; i < pipelined; ++i) lists += request("GET", "/list");
+  ASSERT_TRUE(unread.send(lists));
+  ASSERT_TRUE(eventually(
+      [&] {
+        const auto socket = serviceSocketFor(unread.localPort());
+        return socket && socket->unsent > 0;
+      },
+      2s));
+  // Connections that send no whole request take every descriptor left, and more wait.
+  std::vector<Client> silent;
+  for (std::size_t i = 0; i < room + 20; ++i) {
+    silent.emplace_back();
+    ASSERT_TRUE(silent.back().send("GET /list HTTP/1.1\r\n"));
+    std::this_thread::sleep_for(1ms);  // each later than the last
+  }
+  ASSERT_TRUE(service_->waitForError("Accept error", 3s));
+
+  Client late;
+  late.send(request("GET", "/list"));
+  const auto start = Clock::now();
+  const auto lateReply = Wire(late).reply(sanitized ? 10s : 2s);
+  report("ms until a new client was served",
+         std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
+  EXPECT_TRUE(lateReply && lateReply->status == 200);
+  EXPECT_TRUE(service_->waitForError("connections waiting for a request", 1s)) << lastErrors();
+  EXPECT_TRUE(Wire(silent.front()).closes(1s)) << "the longest waiting is closed";
+  for (auto& stream : streams) EXPECT_TRUE(stream->readFrames(2));
+  Wire replies(unread);
+  int answered = 0;
+  while (answered < pipelined && replies.reply(2s)) ++answered;
+  EXPECT_EQ(answered, pipelined);
+  EXPECT_TRUE(alive()) << lastErrors();
+}
+
 TEST_F(FaultTest, StalledClientsCostLittleAndDelayNobody) {
   startService();
   const long before = residentKilobytes();
