@@ -58,9 +58,11 @@ inline void readSockets(int netlink, std::uint8_t family, std::vector<TcpSocket>
   for (;;) {
     const ssize_t size = recv(netlink, reply.data(), reply.size(), 0);
     if (size <= 0) return;
-    auto* message = reinterpret_cast<nlmsghdr*>(reply.data());
-    for (int left = static_cast<int>(size); NLMSG_OK(message, left);
-         message = NLMSG_NEXT(message, left)) {
+    const auto received = static_cast<std::size_t>(size);
+    for (std::size_t at = 0; at + sizeof(nlmsghdr) <= received;) {
+      const auto* message = reinterpret_cast<const nlmsghdr*>(reply.data() + at);
+      if (message->nlmsg_len < sizeof(nlmsghdr) || at + message->nlmsg_len > received) break;
+      at += NLMSG_ALIGN(message->nlmsg_len);
       if (message->nlmsg_type == NLMSG_DONE || message->nlmsg_type == NLMSG_ERROR) return;
       const auto* diag = static_cast<const inet_diag_msg*>(NLMSG_DATA(message));
       TcpSocket socket;
@@ -73,7 +75,7 @@ inline void readSockets(int netlink, std::uint8_t family, std::vector<TcpSocket>
       for (auto* attribute = reinterpret_cast<const rtattr*>(diag + 1);
            RTA_OK(attribute, attributesLeft); attribute = RTA_NEXT(attribute, attributesLeft)) {
         if (attribute->rta_type != INET_DIAG_SKMEMINFO ||
-            RTA_PAYLOAD(attribute) < SK_MEMINFO_WMEM_QUEUED * sizeof(std::uint32_t)) {
+            RTA_PAYLOAD(attribute) < (SK_MEMINFO_WMEM_QUEUED + 1) * sizeof(std::uint32_t)) {
           continue;
         }
         const auto* memory = static_cast<const std::uint32_t*>(RTA_DATA(attribute));
