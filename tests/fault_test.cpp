@@ -763,7 +763,8 @@ std::string redirectWithEmptyFields(std::size_t fields, std::size_t locationByte
 TEST_F(FaultTest, ClientsThatReadNoReplyHoldNoParsedHead) {
   startService();
   const long idle = residentKilobytes();
-  constexpr std::size_t count = 50;
+  // A sanitized service takes seconds to parse each head and says nothing of its memory.
+  const std::size_t count = sanitized ? 5 : 50;
   const std::string head = redirectWithEmptyFields(240'000, 60'000);
   ASSERT_LE(head.size(), platform::HttpServer::maxHeadBytes);
   std::vector<Client> clients;
@@ -778,7 +779,7 @@ TEST_F(FaultTest, ClientsThatReadNoReplyHoldNoParsedHead) {
     ASSERT_TRUE(eventually(answered, sanitized ? 30s : 5s)) << i;
   }
   const long grown = residentKilobytes() - idle;
-  report("resident kB grown with 50 unread redirects of 240,000 fields each", grown);
+  report("resident kB grown with unread redirects of 240,000 fields each", grown);
   if (!sanitized) {
     EXPECT_LT(grown, long(platform::HttpServer::headBudgetBytes / 1024) + long(count) * 32);
   }
