@@ -75,7 +75,7 @@ class HeadAccount {
 };
 
 /// Memory for the fields of a connection's heads: a head of a million bytes may parse into a
-/// quarter of a million fields of some 60 bytes each. It is handed out from a few blocks held on
+/// quarter of a million fields of some 65 bytes each. It is handed out from a few blocks held on
 /// the connection's account, and they go back when the last field of the head goes. Freed one
 /// by one, so many small fields would leave the heap riddled with holes that stay resident; a
 /// large block is mapped by the allocator and leaves nothing behind.
