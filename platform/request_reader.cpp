@@ -24,6 +24,13 @@ namespace {
 // grows.
 constexpr std::size_t firstRead = 4096;
 
+// Whether a head holds a header line folded onto the next one. The parser would join the two,
+// where another reader of the same bytes, a proxy in front say, might not: a request is refused
+// for it rather than read one way of two.
+bool holdsFoldedLine(std::string_view head) {
+  return head.find("\n ") != std::string_view::npos || head.find("\n\t") != std::string_view::npos;
+}
+
 }  // namespace
 
 // Room for the next read, charged to the budget past the small size; none when the head may
@@ -49,17 +56,6 @@ bool RequestReader::holdBuffer(std::size_t capacity) {
   bufferHeld_ = capacity;
   return true;
 }
-
-namespace {
-
-// Whether a head holds a header line folded onto the next one. The parser would join the two,
-// where another reader of the same bytes, a proxy in front say, might not: a request is refused
-// for it rather than read one way of two.
-bool holdsFoldedLine(std::string_view head) {
-  return head.find("\n ") != std::string_view::npos || head.find("\n\t") != std::string_view::npos;
-}
-
-}  // namespace
 
 // Before a request line, one empty line is passed over, as a client may send one after a body;
 // false while the buffer is too short to tell.
