@@ -27,7 +27,7 @@ const Router& router() {
 // The request as the server would see it with `target` on its request line, if it would.
 std::optional<Request> requestFor(std::string_view target) {
   const std::string head = "GET " + std::string(target) + " HTTP/1.1\r\nHost: h\r\n\r\n";
-  http::request_parser<http::empty_body> parser;
+  http::request_parser<http::empty_body, Request::Fields::allocator_type> parser;
   boost::system::error_code error;
   parser.put(boost::asio::buffer(head), error);
   if (error || !parser.is_header_done()) return std::nullopt;

@@ -50,10 +50,11 @@ tcp::acceptor& listener() {
 }
 
 // The methods of the requests whose heads the input completes, in order: the most requests a
-// server can have seen in it.
+// server can have seen in it. One empty line before a request line is passed over.
 std::vector<std::string> requestsIn(std::string_view input) {
   std::vector<std::string> methods;
   while (!input.empty()) {
+    if (input.starts_with("\r\n")) input.remove_prefix(2);
     http::request_parser<http::string_body> parser;
     parser.header_limit(platform::HttpServer::maxHeadBytes);
     parser.body_limit(boost::none);

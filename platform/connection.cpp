@@ -1,5 +1,6 @@
 #include "platform/connection.hpp"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -7,6 +8,45 @@ namespace platform {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
+
+asio::execution_context::id WaitingConnections::id;
+
+WaitingConnections& WaitingConnections::of(asio::io_context& context) {
+  return asio::use_service<WaitingConnections>(context);
+}
+
+void WaitingConnections::add(Connection& connection) {
+  if (connection.waiting) return;
+  connection.older = newest_;
+  connection.newer = nullptr;
+  (newest_ ? newest_->newer : oldest_) = &connection;
+  newest_ = &connection;
+  connection.waiting = true;
+  ++count_;
+}
+
+void WaitingConnections::remove(Connection& connection) {
+  if (!connection.waiting) return;
+  (connection.older ? connection.older->newer : oldest_) = connection.newer;
+  (connection.newer ? connection.newer->older : newest_) = connection.older;
+  connection.older = connection.newer = nullptr;
+  connection.waiting = false;
+  --count_;
+}
+
+std::size_t WaitingConnections::closeLongestWaiting() {
+  const std::size_t closing = std::clamp<std::size_t>(count_ / 8, 1, 32);
+  std::size_t closed = 0;
+  while (oldest_ && closed < closing) {
+    Connection& connection = *oldest_;
+    remove(connection);
+    // Its task wakes to a failed read and ends; the descriptor is free at once.
+    boost::system::error_code ignored;
+    connection.socket.close(ignored);
+    ++closed;
+  }
+  return closed;
+}
 
 asio::mutable_buffer discardBuffer() {
   thread_local std::array<char, 16384> discarded;

@@ -24,9 +24,15 @@ class HttpServer {
   /// A request body up to this size is read and dropped, keeping the connection in step;
   /// past it the connection is closed after the reply.
   static constexpr std::size_t maxDiscardedBody = 256 * 1024;
-  /// What all request heads still being read may hold together: room for sixty heads of the
-  /// longest kind at once, and a small part of any host's memory.
+  /// What all requests not yet answered may hold together (heads being read, their parsed
+  /// fields, replies being written): room for sixty heads of the longest kind at once, and a
+  /// small part of any host's memory.
   static constexpr std::size_t headBudgetBytes = 64u << 20;
+  /// Every connection's socket buffers, which the kernel doubles for its own bookkeeping and
+  /// would otherwise grow to megabytes for a client that sends or reads nothing: room for many
+  /// replies that are not streams and for a head to arrive at speed. A stream sets its own
+  /// send buffer.
+  static constexpr int socketBufferBytes = 64 * 1024;
 
   explicit HttpServer(RequestHandler handler) : handler_(std::move(handler)) {}
 

@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include <boost/beast/http/fields.hpp>
 #include <boost/beast/http/message.hpp>
 
+#include "platform/head_budget.hpp"
 #include "platform/url.hpp"
 
 namespace platform {
@@ -15,7 +17,9 @@ namespace platform {
 /// One request as handlers see it: method, target and its parts, headers and route variables.
 class Request {
  public:
-  using Head = boost::beast::http::request_header<>;
+  /// The parsed fields live in the field arena of the connection they came from.
+  using Fields = boost::beast::http::basic_fields<HeadAllocator<char>>;
+  using Head = boost::beast::http::request_header<Fields>;
 
   /// Nothing when the target's path holds a malformed percent-escape.
   static std::optional<Request> from(Head head, bool keepAlive);

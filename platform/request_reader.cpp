@@ -1,7 +1,12 @@
 #include "platform/request_reader.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <new>
 #include <stdexcept>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 #include <boost/beast/http/error.hpp>
 
@@ -19,6 +24,13 @@ namespace {
 // grows.
 constexpr std::size_t firstRead = 4096;
 
+// Whether a head holds a header line folded onto the next one. The parser would join the two,
+// where another reader of the same bytes, a proxy in front say, might not: a request is refused
+// for it rather than read one way of two.
+bool holdsFoldedLine(std::string_view head) {
+  return head.find("\n ") != std::string_view::npos || head.find("\n\t") != std::string_view::npos;
+}
+
 }  // namespace
 
 // Room for the next read, charged to the budget past the small size; none when the head may
@@ -30,35 +42,57 @@ std::optional<asio::mutable_buffer> RequestReader::room() {
   if (wanted == 0) return std::nullopt;
   const std::size_t capacity =
       held + wanted > buffer_.capacity() ? held + wanted : buffer_.capacity();
-  if (!chargeFor(capacity)) return std::nullopt;
+  if (!holdBuffer(capacity)) return std::nullopt;
   return buffer_.prepare(wanted);
 }
 
-// Draws from the budget, or gives back to it, so that it holds what a buffer of `capacity`
-// takes past the small size.
-bool RequestReader::chargeFor(std::size_t capacity) {
-  const std::size_t wanted = capacity > smallHeadBytes ? capacity - smallHeadBytes : 0;
-  if (wanted > charged_) {
-    if (!budget_.take(wanted - charged_)) return false;
+// Puts a buffer of `capacity` on the account in place of what it held before.
+bool RequestReader::holdBuffer(std::size_t capacity) {
+  if (capacity > bufferHeld_) {
+    if (!account_.hold(capacity - bufferHeld_)) return false;
   } else {
-    budget_.giveBack(charged_ - wanted);
+    account_.release(bufferHeld_ - capacity);
   }
-  charged_ = wanted;
+  bufferHeld_ = capacity;
+  return true;
+}
+
+// Before a request line, one empty line is passed over, as a client may send one after a body;
+// false while the buffer is too short to tell.
+bool RequestReader::passEmptyLine() {
+  if (lineChecked_) return true;
+  const std::string_view start(static_cast<const char*>(buffer_.data().data()),
+                               std::min<std::size_t>(buffer_.size(), 2));
+  if (start == "\r") return false;
+  if (start == "\r\n") {
+    buffer_.consume(2);
+    parsedBytes_ += 2;
+  }
+  lineChecked_ = true;
   return true;
 }
 
 // Parses what the buffer holds, reading more until the parser makes progress or fails.
 // Parsing runs here rather than inside Beast's read operation so that a field too long for
-// Beast to keep, which it reports by throwing, is caught in this task.
+// Beast to keep, or fields the budget has no room for, both reported by throwing, are caught
+// in this task.
 asio::awaitable<error_code> RequestReader::parseMore() {
   for (;;) {
-    if (buffer_.size() > 0) {
+    if (buffer_.size() > 0 && passEmptyLine()) {
       error_code error;
       try {
+        const bool hadHead = parser_->is_header_done();
         const std::size_t used = parser_->put(buffer_.data(), error);
+        // The parser takes a head whole, in the call that completes it.
+        if (!hadHead && parser_->is_header_done() &&
+            holdsFoldedLine({static_cast<const char*>(buffer_.data().data()), used})) {
+          co_return http::error::bad_value;
+        }
         buffer_.consume(used);
         parsedBytes_ += used;
       } catch (const std::length_error&) {
+        co_return http::error::header_limit;
+      } catch (const std::bad_alloc&) {
         co_return http::error::header_limit;
       }
       if (error != http::error::need_more) co_return error;
@@ -78,17 +112,20 @@ asio::awaitable<error_code> RequestReader::parseMore() {
 }
 
 asio::awaitable<error_code> RequestReader::readHead() {
-  parser_.emplace();
+  parser_.reset();  // the last request's fields go before the next are parsed
+  parser_.emplace(std::piecewise_construct, std::make_tuple(),
+                  std::make_tuple(Request::Fields::allocator_type(fields_)));
   parser_->header_limit(static_cast<std::uint32_t>(maxHeadBytes_));
   parser_->body_limit(std::numeric_limits<std::uint64_t>::max());  // bodies are dropped
   parsedBytes_ = 0;
+  lineChecked_ = false;
   while (!parser_->is_header_done()) {
     if (const error_code error = co_await parseMore()) co_return error;
   }
   // The parser limits the lines after the request line; the whole head counts here.
   if (parsedBytes_ > maxHeadBytes_) co_return http::error::header_limit;
   buffer_.shrink_to_fit();  // a stream holds its connection for long: keep nothing spare
-  chargeFor(buffer_.capacity());
+  holdBuffer(buffer_.capacity());
   co_return error_code();
 }
 

@@ -1,9 +1,10 @@
 #include "platform/response.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <ctime>
 
-#include <boost/asio/write.hpp>
 #include <boost/beast/http/status.hpp>
 #include <fmt/format.h>
 
@@ -11,7 +12,6 @@
 
 namespace platform {
 
-namespace asio = boost::asio;
 namespace http = boost::beast::http;
 
 namespace {
@@ -28,10 +28,18 @@ std::string httpDate() {
 
 bool statusAllowsBody(int code) { return code >= 200 && code != 204 && code != 304; }
 
+bool sameName(std::string_view one, std::string_view other) {
+  return std::equal(one.begin(), one.end(), other.begin(), other.end(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
 }  // namespace
 
 void Response::setHeader(std::string_view name, std::string_view value) {
-  headers_.set(name, value);
+  std::erase_if(headers_, [&](const auto& field) { return sameName(field.first, name); });
+  headers_.emplace_back(name, value);
 }
 
 void Response::status(int code) {
@@ -43,14 +51,15 @@ void Response::status(int code) {
 std::string Response::head(bool chunked, std::size_t contentLength) const {
   const auto reason = http::obsolete_reason(static_cast<http::status>(status_));
   std::string text = fmt::format("HTTP/1.1 {} {}\r\n", status_, std::string_view(reason));
-  for (const auto& field : headers_) {
-    fmt::format_to(std::back_inserter(text), "{}: {}\r\n", std::string_view(field.name_string()),
-                   std::string_view(field.value()));
+  for (const auto& [name, value] : headers_) {
+    text.append(name).append(": ").append(value).append("\r\n");
   }
+  const bool statesLength = std::any_of(headers_.begin(), headers_.end(), [](const auto& field) {
+    return sameName(field.first, "Content-Length");
+  });
   if (chunked) {
     text += "Transfer-Encoding: chunked\r\n";
-  } else if (!streaming_ && statusAllowsBody(status_) &&
-             headers_.count(http::field::content_length) == 0) {
+  } else if (!streaming_ && statusAllowsBody(status_) && !statesLength) {
     fmt::format_to(std::back_inserter(text), "Content-Length: {}\r\n", contentLength);
   }
   text += "Date: " + httpDate() + "\r\n";
@@ -75,15 +84,13 @@ void Response::beginStream(StreamTask::promise_type& task, int code) {
   task.begin(std::move(connection_.socket), head(chunked, 0), chunked, gzip);
 }
 
-asio::awaitable<void> Response::finish() {
+std::string Response::finish() {
   if (status_ == 0) status_ = 200;
   closeAfter_ = !request_.keepAlive();
   const bool sendsBody = statusAllowsBody(status_) && request_.method() != "HEAD";
-  const std::string text = head(false, body_.size());
-  const std::array<asio::const_buffer, 2> buffers = {
-      asio::buffer(text), asio::buffer(body_.data(), sendsBody ? body_.size() : 0)};
-  auto [error, size] = co_await asio::async_write(connection_.socket, buffers);
-  broken_ = static_cast<bool>(error);
+  std::string reply = head(false, body_.size());
+  if (sendsBody) reply += body_;
+  return reply;
 }
 
 }  // namespace platform

@@ -3,9 +3,8 @@
 #include <coroutine>
 #include <string>
 #include <string_view>
-
-#include <boost/asio/awaitable.hpp>
-#include <boost/beast/http/fields.hpp>
+#include <utility>
+#include <vector>
 
 #include "platform/connection.hpp"
 #include "platform/request.hpp"
@@ -51,10 +50,11 @@ class Response {
 
   /// Whether a stream has taken over the connection.
   bool streaming() const { return streaming_; }
-  /// Sends the reply that is not a stream.
-  boost::asio::awaitable<void> finish();
+  /// The reply that is not a stream, whole, as it goes on the wire: it is sent after the
+  /// request and this response are gone, so it must hold everything.
+  std::string finish();
   /// Whether the connection may carry another request after this reply.
-  bool keepsConnection() const { return !closeAfter_ && !broken_; }
+  bool keepsConnection() const { return !closeAfter_; }
 
  private:
   void beginStream(StreamTask::promise_type& task, int code);
@@ -62,12 +62,12 @@ class Response {
 
   Connection& connection_;
   const Request& request_;
-  boost::beast::http::fields headers_;
+  // Kept as written, in order: a value may be as long as the head allows (a Location is).
+  std::vector<std::pair<std::string, std::string>> headers_;
   int status_ = 0;
   std::string body_;
   bool streaming_ = false;
   bool closeAfter_ = false;
-  bool broken_ = false;
 };
 
 }  // namespace platform

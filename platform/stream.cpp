@@ -1,5 +1,6 @@
 #include "platform/stream.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <stdexcept>
@@ -22,8 +23,13 @@ constexpr std::string_view crlf = "\r\n";
 // A gzip member's header: deflate, no name or time, from a Unix host.
 constexpr std::string_view gzipHeader{"\x1f\x8b\x08\0\0\0\0\0\0\x03", 10};
 constexpr std::size_t largestStoredBlock = 65535;
-// Input ending or failing is how a client is seen to go.
-constexpr std::uint32_t input = EPOLLIN | EPOLLRDHUP;
+// A playing stream reads nothing: what a client sends after its request waits in the socket,
+// and once that is full the client's own TCP stops it, at no cost to the loop. Its input
+// ending (or failing, which is always reported) is how the client is seen to go.
+constexpr std::uint32_t input = EPOLLRDHUP;
+// What is read of unread input before the socket closes, so that the close is not a reset that
+// destroys the body's end in flight; the socket's receive buffer holds no more.
+constexpr std::size_t drainedAtClose = 256 * 1024;
 constexpr std::uint32_t room = EPOLLOUT;
 
 // The data of a prepared chunk, for a body that is not chunked.
@@ -207,20 +213,10 @@ bool Task::waitForRoom() {
 
 void Task::ready(Watcher& watcher, std::uint32_t events) {
   Task& task = static_cast<Task&>(watcher);
-  if (!task.gone_ && (events & (input | EPOLLERR | EPOLLHUP)) && !task.drainInput()) {
+  if (!task.gone_ && (events & (input | EPOLLERR | EPOLLHUP))) {
     task.noticeGone();
   } else if (events & (room | EPOLLERR | EPOLLHUP)) {
     task.writeMore();
-  }
-}
-
-// Reads and drops what has arrived; false once the input has ended or failed.
-bool Task::drainInput() {
-  const auto sink = discardBuffer();
-  for (;;) {
-    const ssize_t size = ::recv(fd_, sink.data(), sink.size(), MSG_DONTWAIT);
-    if (size > 0 || (size < 0 && errno == EINTR)) continue;
-    return size < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   }
 }
 
@@ -269,7 +265,14 @@ void Task::end() {
 
 void Task::close() {
   watchFor(0);
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  const auto sink = discardBuffer();
+  for (std::size_t drained = 0; drained < drainedAtClose;) {
+    const ssize_t size = ::recv(fd_, sink.data(), sink.size(), MSG_DONTWAIT);
+    if (size <= 0 && !(size < 0 && errno == EINTR)) break;
+    drained += static_cast<std::size_t>(std::max<ssize_t>(size, 0));
+  }
+  ::close(fd_);
   fd_ = -1;
 }
 

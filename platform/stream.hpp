@@ -83,7 +83,6 @@ class StreamTask::promise_type : private Poller::Watcher {
   bool waitForRoom();
   void writeMore();
   void noticeGone();
-  bool drainInput();
   void end();
   void close();
   bool watchFor(std::uint32_t events);

@@ -1,10 +1,11 @@
 // The service under clients that misbehave and under short resources: the real binary, raw
-// sockets, counts read from /proc and from its log.
+// sockets, counts read from /proc, from the kernel's socket diagnostics and from its log.
 #include <atomic>
 #include <iostream>
 #include <memory>
 #include <netinet/tcp.h>
 #include <random>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "tests/support/proc.hpp"
 #include "tests/support/request.hpp"
 #include "tests/support/service.hpp"
+#include "tests/support/sockets.hpp"
 #include "tests/support/stream.hpp"
 #include "tests/support/text.hpp"
 #include "tests/support/wait.hpp"
@@ -165,10 +167,59 @@ TEST_F(FaultTest, DescriptorExhaustionKeepsStreamsAndRecovers) {
   EXPECT_TRUE(alive()) << lastErrors();
 }
 
+TEST_F(FaultTest, SilentConnectionsMakeRoomForNewClients) {
+  startService(closeInherited, true);
+  constexpr std::size_t room = 40;
+  childFileLimit = baseline_ + room;
+  startService(closeInheritedAndLowerFileLimit, true);
+
+  // Two streams play, and replies wait for their client to read them: none may be closed.
+  std::vector<std::unique_ptr<Stream>> streams;
+  for (int i = 0; i < 2; ++i) {
+    streams.push_back(std::make_unique<Stream>("parrot"));
+    ASSERT_TRUE(streams.back()->readFrames(1));
+  }
+  Client unread(4096);
+  constexpr int pipelined = 2000;
+  std::string lists;
+  for (int i = 0; i < pipelined; ++i) lists += request("GET", "/list");
+  ASSERT_TRUE(unread.send(lists));
+  ASSERT_TRUE(eventually(
+      [&] {
+        const auto socket = serviceSocketFor(unread.localPort());
+        return socket && socket->unsent > 0;
+      },
+      2s));
+  // Connections that send no whole request take every descriptor left, and more wait.
+  std::vector<Client> silent;
+  for (std::size_t i = 0; i < room + 20; ++i) {
+    silent.emplace_back();
+    ASSERT_TRUE(silent.back().send("GET /list HTTP/1.1\r\n"));
+    std::this_thread::sleep_for(1ms);  // each later than the last
+  }
+  ASSERT_TRUE(service_->waitForError("Accept error", 3s));
+
+  Client late;
+  late.send(request("GET", "/list"));
+  const auto start = Clock::now();
+  const auto lateReply = Wire(late).reply(sanitized ? 10s : 2s);
+  report("ms until a new client was served",
+         std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
+  EXPECT_TRUE(lateReply && lateReply->status == 200);
+  EXPECT_TRUE(service_->waitForError("connections waiting for a request", 1s)) << lastErrors();
+  EXPECT_TRUE(Wire(silent.front()).closes(1s)) << "the longest waiting is closed";
+  for (auto& stream : streams) EXPECT_TRUE(stream->readFrames(2));
+  Wire replies(unread);
+  int answered = 0;
+  while (answered < pipelined && replies.reply(2s)) ++answered;
+  EXPECT_EQ(answered, pipelined);
+  EXPECT_TRUE(alive()) << lastErrors();
+}
+
 TEST_F(FaultTest, StalledClientsCostLittleAndDelayNobody) {
   startService();
   const long before = residentKilobytes();
-  const long tcpBefore = tcpMemoryPages();
+  const auto kernelBefore = static_cast<long>(serviceSocketMemory());
   constexpr std::size_t stalledCount = 500;
   std::vector<Client> stalled;
   for (std::size_t i = 0; i < stalledCount; ++i) {
@@ -189,9 +240,10 @@ TEST_F(FaultTest, StalledClientsCostLittleAndDelayNobody) {
          std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
 
   // The kernel holds what the stalled streams could not send: a send buffer each, which must
-  // stay small whatever the host's autotuning would allow.
-  const long kernelPerClient = (tcpMemoryPages() - tcpBefore) * 4096 / long(stalledCount);
-  report("host TCP memory bytes per stalled client", kernelPerClient);
+  // stay small whatever the host's autotuning would allow. Both ends of every connection count.
+  const long kernelPerClient =
+      (static_cast<long>(serviceSocketMemory()) - kernelBefore) / long(stalledCount);
+  report("kernel socket bytes per stalled client", kernelPerClient);
   EXPECT_LE(kernelPerClient, 1 << 20);
   const long perClient = (residentKilobytes() - before) * 1024 / long(stalledCount);
   report("resident bytes per stalled client", perClient);
@@ -257,6 +309,88 @@ TEST_F(FaultTest, AbruptEndsStopStreamsAndFreeDescriptors) {
   }
   report("longest ms from a client's end to its stream's end", longest);
   EXPECT_TRUE(descriptorsBackToBaseline());
+}
+
+// The service on one core, so that it runs one loop and every connection shares it.
+void closeInheritedOnOneCore() {
+  closeInherited();
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return;
+  for (int core = 0; core < CPU_SETSIZE; ++core) {
+    if (!CPU_ISSET(core, &cores)) continue;
+    CPU_ZERO(&cores);
+    CPU_SET(core, &cores);
+    sched_setaffinity(0, sizeof cores, &cores);
+    return;
+  }
+}
+
+// Reads `streams` together for `duration`: the longest any of them waited between two frames.
+milliseconds longestFrameGap(std::vector<std::unique_ptr<Stream>>& streams, milliseconds duration) {
+  std::vector<Clock::time_point> last(streams.size(), Clock::now());
+  milliseconds longest(0);
+  std::vector<pollfd> ready;
+  for (const auto& stream : streams) ready.push_back({stream->client().fd(), POLLIN, 0});
+  for (const auto end = Clock::now() + duration; Clock::now() < end;) {
+    if (poll(ready.data(), ready.size(), 10) <= 0) continue;
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+      if (ready[i].revents == 0) continue;
+      const int before = streams[i]->frames();
+      streams[i]->readSome(1 << 16, 0ms);
+      if (streams[i]->frames() == before) continue;
+      const auto now = Clock::now();
+      longest = std::max(longest, std::chrono::duration_cast<milliseconds>(now - last[i]));
+      last[i] = now;
+    }
+  }
+  return longest;
+}
+
+TEST_F(FaultTest, AnUploadingStreamDelaysNobodyOnItsLoop) {
+  startService(closeInheritedOnOneCore);
+  std::vector<std::unique_ptr<Stream>> neighbours;
+  for (int i = 0; i < 10; ++i) {
+    neighbours.push_back(std::make_unique<Stream>("parrot"));
+    ASSERT_TRUE(neighbours.back()->readFrames(1));
+  }
+  Stream uploader("parrot");
+  ASSERT_TRUE(uploader.readFrames(1));
+  // Its client sends as fast as the connection takes it, from several threads, and reads
+  // nothing more.
+  std::atomic<long long> uploaded = 0;
+  const auto send = [&](std::stop_token stop) {
+    const std::string bytes(1 << 20, 'u');
+    while (!stop.stop_requested()) {
+      const std::size_t taken = uploader.client().offer(bytes);
+      uploaded += static_cast<long long>(taken);
+      pollfd room{uploader.client().fd(), POLLOUT, 0};
+      if (taken == 0) poll(&room, 1, 10);
+    }
+  };
+  std::vector<std::jthread> upload;
+  for (int i = 0; i < 4; ++i) upload.emplace_back(send);
+  const milliseconds gap = longestFrameGap(neighbours, 2s);
+  report("longest ms between frames beside an uploading stream", gap.count());
+  EXPECT_LT(gap, 70ms + (sanitized ? 60ms : 20ms));
+  // The service reads none of it: the upload stops once the sockets' buffers are full, and
+  // the loop spends nothing on it.
+  report("bytes the uploading client sent in 2 s", uploaded);
+  EXPECT_LT(uploaded, 16 << 20);
+  const auto socket = serviceSocketFor(uploader.client().localPort());
+  ASSERT_TRUE(socket);
+  report("bytes queued at the service for the uploading client", socket->receiving);
+  EXPECT_LE(socket->receiving, 512u * 1024);
+  const auto start = Clock::now();
+  EXPECT_TRUE(ask(request("GET", "/list")));
+  const auto listed = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+  report("ms for a list beside an uploading stream", listed.count());
+  EXPECT_LT(listed, sanitized ? 200ms : 50ms);
+  upload.clear();
+
+  // The stream still ends when its client goes, whatever it left unread.
+  const std::size_t ended = service_->streamsEnded();
+  uploader.client().reset();
+  EXPECT_TRUE(streamsEndedReach(ended + 1, 1s));
 }
 
 // Plays `total` short streams, `inFlight` at a time: each connects, reads its first frame and
@@ -475,6 +609,84 @@ TEST_F(FaultTest, HostileHeadsGetClearAnswersAndDisturbNobody) {
   EXPECT_LT(longestGap, 1s) << "a neighbour's frames stalled";
 }
 
+struct Smuggled {
+  const char* name;
+  std::string bytes;
+  std::vector<int> statuses;  ///< of the answers, in order
+  bool closes;                ///< whether the service ends the connection after them
+};
+
+// A request to the list with `headers` and then `body`.
+std::string listWith(std::string_view headers, std::string_view body = "") {
+  return request("GET", "/list", curlAgent, "HTTP/1.1", headers) + std::string(body);
+}
+
+TEST_F(FaultTest, SmuggledRequestsGetTheStandardAnswers) {
+  // Each is followed by a request that must not be read out of its body.
+  const std::string next = request("GET", "/list");
+  const Smuggled cases[] = {
+      {"codings that end in gzip",
+       listWith("Transfer-Encoding: chunked, gzip\r\n") + next,
+       {400},
+       true},
+      {"a coding that is not chunked",
+       listWith("Transfer-Encoding: xchunked\r\n") + next,
+       {400},
+       true},
+      {"chunked twice",
+       listWith("Transfer-Encoding: chunked, chunked\r\n", "0\r\n\r\n") + next,
+       {400},
+       true},
+      {"a coding, then a length",
+       listWith("Transfer-Encoding: gzip\r\nContent-Length: 4\r\n", "abcd") + next,
+       {400},
+       true},
+      {"a length, then chunked",
+       listWith("Content-Length: 4\r\nTransfer-Encoding: chunked\r\n", "0\r\n\r\n") + next,
+       {400},
+       true},
+      {"a space before the colon",
+       listWith("Transfer-Encoding : chunked\r\n", "0\r\n\r\n") + next,
+       {400},
+       true},
+      {"two lengths that differ",
+       listWith("Content-Length: 1\r\nContent-Length: 2\r\n", "ab") + next,
+       {400},
+       true},
+      {"a folded header line", listWith("X-Folded: a\r\n b\r\n") + next, {400}, true},
+      {"a folded coding",
+       listWith("Transfer-Encoding: gzip,\r\n chunked\r\n", "0\r\n\r\n") + next,
+       {400},
+       true},
+      {"a bare CR in a value", listWith("X-Value: a\rb\r\n") + next, {400}, true},
+      {"HTTP/1.0 with codings, kept alive",
+       "GET /list HTTP/1.0\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n"
+       "0\r\n\r\n" +
+           next,
+       {200},
+       true},
+      {"one empty line before the request line", "\r\n" + next + next, {200, 200}, false},
+      {"a chunked body, read as one",
+       listWith("Transfer-Encoding: chunked\r\n", "1\r\nG\r\n0\r\n\r\n") + next,
+       {200, 200},
+       false},
+  };
+  startService();
+  for (const Smuggled& each : cases) {
+    SCOPED_TRACE(each.name);
+    Client client;
+    Wire wire(client);
+    ASSERT_TRUE(client.send(each.bytes));
+    std::vector<int> statuses;
+    while (const auto reply = wire.reply(statuses.size() < each.statuses.size() ? 2s : 300ms)) {
+      statuses.push_back(reply->status);
+    }
+    EXPECT_EQ(statuses, each.statuses);
+    EXPECT_EQ(wire.closes(each.closes ? 2s : 100ms), each.closes);
+  }
+  EXPECT_TRUE(alive()) << lastErrors();
+}
+
 // Header lines of a head that is never finished, `size` bytes of them.
 std::string paddingLines(std::size_t size) {
   std::string lines;
@@ -537,6 +749,81 @@ TEST_F(FaultTest, HeadsInFlightShareABudgetAndDisturbNobody) {
   const auto largeReply = Wire(large).reply(sanitized ? 30s : 5s);
   EXPECT_TRUE(largeReply && largeReply->statusLine.starts_with("HTTP/1.1 200 "));
   EXPECT_TRUE(alive()) << lastErrors();
+}
+
+// A head of `fields` empty fields whose target earns a redirect with a Location of
+// `locationBytes`: within the head limit, and parsed into some twenty times its size.
+std::string redirectWithEmptyFields(std::size_t fields, std::size_t locationBytes) {
+  std::string head = "GET /./" + std::string(locationBytes - 1, 'r') + " HTTP/1.1\r\nHost: h\r\n";
+  head.reserve(head.size() + fields * 4 + 2);
+  for (std::size_t i = 0; i < fields; ++i) head += "a:\r\n";
+  return head + "\r\n";
+}
+
+TEST_F(FaultTest, ClientsThatReadNoReplyHoldNoParsedHead) {
+  startService();
+  const long idle = residentKilobytes();
+  // A sanitized service takes seconds to parse each head and says nothing of its memory.
+  const std::size_t count = sanitized ? 5 : 50;
+  const std::string head = redirectWithEmptyFields(240'000, 60'000);
+  ASSERT_LE(head.size(), platform::HttpServer::maxHeadBytes);
+  std::vector<Client> clients;
+  for (std::size_t i = 0; i < count; ++i) {
+    Client& client = clients.emplace_back(4096);
+    ASSERT_TRUE(client.send(head)) << i;
+    // Answered: the service's end has read the head and holds the reply it could not send.
+    const auto answered = [&] {
+      const auto socket = serviceSocketFor(client.localPort());
+      return socket && socket->unread == 0 && socket->unsent > 0;
+    };
+    ASSERT_TRUE(eventually(answered, sanitized ? 30s : 5s)) << i;
+  }
+  const long grown = residentKilobytes() - idle;
+  report("resident kB grown with unread redirects of 240,000 fields each", grown);
+  if (!sanitized) {
+    EXPECT_LT(grown, long(platform::HttpServer::headBudgetBytes / 1024) + long(count) * 32);
+  }
+  // Each client is owed its redirect, and gets it once it reads.
+  for (auto& client : clients) {
+    const auto reply = Wire(client).head(5s);
+    EXPECT_TRUE(reply && reply->status == 301 && reply->header("Location")->size() == 60'000);
+  }
+  clients.clear();
+  EXPECT_TRUE(descriptorsBackToBaseline());
+}
+
+TEST_F(FaultTest, PipelinersThatReadNothingQueueLittle) {
+  startService();
+  constexpr std::size_t count = 20;
+  std::string pipeline;
+  for (int i = 0; i < 20'000; ++i) pipeline += request("GET", "/list");
+  std::vector<Client> clients(count);
+  std::vector<std::size_t> sent(count, 0);
+  // Each sends what it can until neither the clients nor the service's sockets move any more.
+  std::uint64_t lastQueued = 0;
+  for (auto still = Clock::now(); Clock::now() - still < 300ms;) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t taken = clients[i].offer(std::string_view(pipeline).substr(sent[i]));
+      sent[i] += taken;
+      if (taken > 0) still = Clock::now();
+    }
+    std::uint64_t queued = 0;
+    for (const TcpSocket& socket : serviceSockets()) queued += socket.unread + socket.unsent;
+    if (queued != lastQueued) still = Clock::now();
+    lastQueued = queued;
+    std::this_thread::sleep_for(10ms);
+  }
+  std::size_t open = 0;
+  std::uint64_t largest = 0;
+  for (const TcpSocket& socket : serviceSockets()) {
+    open += socket.state == TCP_ESTABLISHED;
+    largest = std::max(largest, socket.queued());
+  }
+  report("largest kB queued for a pipelining client that reads nothing", long(largest / 1024));
+  EXPECT_EQ(open, count);
+  EXPECT_LE(largest, 512u * 1024);
+  clients.clear();
+  EXPECT_TRUE(descriptorsBackToBaseline());
 }
 
 struct Pipelined {

@@ -95,6 +95,34 @@ TEST_F(HttpInterface, AnswersEveryRequestThatIsNotAStream) {
   }
 }
 
+TEST_F(HttpInterface, RedirectsATargetOfAnyLengthTheHeadAllows) {
+  // Longer than any one header line a request may bring: the Location is the service's own.
+  const std::string letters(70000, 'a');
+  // Bytes a path may hold raw come back encoded, three times as long.
+  const std::string raw(1'000'000, '\xff');
+  std::string encoded;
+  for (std::size_t i = 0; i < raw.size(); ++i) encoded += "%FF";
+  struct Case {
+    const char* name;
+    std::string target;
+    std::string location;
+  };
+  const Case cases[] = {
+      {"a long path", "/./" + letters, "/" + letters},
+      {"a long query", "//list?" + letters, "/list?" + letters},
+      {"a path near the head limit, encoded again", "/./" + raw, "/" + encoded},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    const auto reply = ask(request("GET", each.target));
+    ASSERT_TRUE(reply) << "no reply";
+    EXPECT_EQ(reply->status, 301);
+    EXPECT_EQ(reply->header("Location").value_or("").size(), each.location.size());
+    EXPECT_TRUE(reply->header("Location") == each.location);
+    EXPECT_EQ(reply->body, "");
+  }
+}
+
 TEST_F(HttpInterface, KeepsAnHttp11ConnectionOpenAcrossReplies) {
   Client client;
   Wire wire(client);

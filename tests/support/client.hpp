@@ -45,6 +45,13 @@ class Client {
 
   bool connected() const { return connected_; }
   int fd() const { return fd_; }
+  /// The port of the client's own end: the service's socket for it has this remote port.
+  unsigned short localPort() const {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
+  }
 
   /// Sends all of `bytes`; false once the connection refuses more.
   bool send(std::string_view bytes) {
@@ -54,6 +61,12 @@ class Client {
       bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
     return true;
+  }
+
+  /// Sends what the connection takes of `bytes` at once, without waiting: how much it took.
+  std::size_t offer(std::string_view bytes) {
+    const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return sent > 0 ? static_cast<std::size_t>(sent) : 0;
   }
 
   /// What one read gives, at most `most` bytes, once something arrives within `limit`; nothing

@@ -35,19 +35,4 @@ inline long residentKilobytes(pid_t pid) {
   return kilobytes;
 }
 
-/// The memory the host's TCP sockets hold, in pages: the `mem` field of /proc/net/sockstat's
-/// TCP line. It counts every network namespace, so only its change over a moment says anything.
-inline long tcpMemoryPages() {
-  FILE* file = std::fopen("/proc/net/sockstat", "r");
-  if (!file) return -1;
-  char line[256];
-  long pages = -1;
-  while (std::fgets(line, sizeof line, file)) {
-    if (std::strncmp(line, "TCP:", 4) != 0) continue;
-    if (const char* mem = std::strstr(line, " mem ")) pages = std::strtol(mem + 5, nullptr, 10);
-  }
-  std::fclose(file);
-  return pages;
-}
-
 }  // namespace support
