@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "frames/frames.hpp"
-#include "platform/json.hpp"
-#include "platform/log.hpp"
-#include "platform/stream.hpp"
+#include "platform/base/json.hpp"
+#include "platform/base/log.hpp"
+#include "platform/stream/stream.hpp"
 
 namespace service {
 

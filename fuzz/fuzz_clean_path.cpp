@@ -6,9 +6,9 @@
 #include <boost/beast/http/parser.hpp>
 
 #include "fuzz/property.hpp"
-#include "platform/request.hpp"
-#include "platform/router.hpp"
-#include "platform/url.hpp"
+#include "platform/http/request.hpp"
+#include "platform/http/router.hpp"
+#include "platform/http/url.hpp"
 #include "service.hpp"
 
 namespace http = boost::beast::http;

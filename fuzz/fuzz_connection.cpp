@@ -14,8 +14,8 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include "fuzz/property.hpp"
-#include "platform/http_server.hpp"
-#include "platform/router.hpp"
+#include "platform/http/router.hpp"
+#include "platform/http/server.hpp"
 #include "service.hpp"
 
 namespace asio = boost::asio;

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/http_server.hpp"
+#include "platform/http/server.hpp"
 #include "tests/support/catalogue.hpp"
 #include "tests/support/client.hpp"
 #include "tests/support/constants.hpp"

@@ -1,9 +1,9 @@
 // Path cleaning, percent-coding and the service's routing decision for one request.
-#include "platform/router.hpp"
+#include "platform/http/router.hpp"
 
 #include <gtest/gtest.h>
 
-#include "platform/url.hpp"
+#include "platform/http/url.hpp"
 #include "service.hpp"
 #include "tests/support/quoted.hpp"
 

@@ -8,10 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/block_pool.hpp"
-#include "platform/poller.hpp"
-#include "platform/socket.hpp"
-#include "platform/ticker.hpp"
+#include "platform/stream/block_pool.hpp"
+#include "platform/stream/poller.hpp"
+#include "platform/stream/ticker.hpp"
 
 namespace platform {
 
@@ -61,9 +60,10 @@ class StreamTask::promise_type : private Poller::Watcher {
     block_pool::deallocate(frame, size);
   }
 
-  /// Takes over the connection: `head` leaves with the first frame. A gzip body begins with
-  /// its header in the first chunk.
-  void begin(Socket socket, std::string head, bool chunked, bool gzip);
+  /// Takes over the connection's socket `fd` (-1: none, as if the client had gone), served by
+  /// `loop`: `head` leaves with the first frame. A gzip body begins with its header in the
+  /// first chunk.
+  void begin(boost::asio::io_context& loop, int fd, std::string head, bool chunked, bool gzip);
 
  private:
   friend class Stream;

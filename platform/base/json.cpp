@@ -1,8 +1,8 @@
-#include "platform/json.hpp"
+#include "platform/base/json.hpp"
 
 #include <fmt/format.h>
 
-#include "platform/utf8.hpp"
+#include "platform/base/utf8.hpp"
 
 namespace platform::json {
 

@@ -1,4 +1,4 @@
-#include "platform/options.hpp"
+#include "platform/base/options.hpp"
 
 #include <charconv>
 #include <cstdlib>
@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/standard_error.hpp"
-#include "platform/utf8.hpp"
+#include "platform/base/standard_error.hpp"
+#include "platform/base/utf8.hpp"
 
 namespace platform {
 

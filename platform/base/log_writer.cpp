@@ -1,4 +1,4 @@
-#include "platform/log_writer.hpp"
+#include "platform/base/log_writer.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/log.hpp"
+#include "platform/base/log.hpp"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/response.hpp"
+#include "platform/http/response.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <boost/beast/http/status.hpp>
 #include <fmt/format.h>
 
-#include "platform/accept_encoding.hpp"
+#include "platform/http/accept_encoding.hpp"
 
 namespace platform {
 
@@ -81,7 +81,10 @@ void Response::beginStream(StreamTask::promise_type& task, int code) {
   }
   const bool chunked = request_.version() >= 11;
   closeAfter_ = !request_.keepAlive() || !chunked;  // an HTTP/1.0 body ends with the connection
-  task.begin(std::move(connection_.socket), head(chunked, 0), chunked, gzip);
+  auto& loop = connection_.socket.get_executor().context();
+  boost::system::error_code error;
+  const int fd = connection_.socket.release(error);
+  task.begin(loop, error ? -1 : fd, head(chunked, 0), chunked, gzip);
 }
 
 std::string Response::finish() {

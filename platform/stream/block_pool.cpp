@@ -1,4 +1,4 @@
-#include "platform/block_pool.hpp"
+#include "platform/stream/block_pool.hpp"
 
 #include <array>
 #include <cstdlib>

@@ -7,9 +7,9 @@
 #include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/parser.hpp>
 
-#include "platform/head_budget.hpp"
-#include "platform/request.hpp"
-#include "platform/socket.hpp"
+#include "platform/http/head_budget.hpp"
+#include "platform/http/request.hpp"
+#include "platform/http/socket.hpp"
 
 namespace platform {
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/connection.hpp"
-#include "platform/request.hpp"
-#include "platform/stream.hpp"
+#include "platform/http/connection.hpp"
+#include "platform/http/request.hpp"
+#include "platform/stream/stream.hpp"
 
 namespace platform {
 

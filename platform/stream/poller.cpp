@@ -1,4 +1,4 @@
-#include "platform/poller.hpp"
+#include "platform/stream/poller.hpp"
 
 #include <cerrno>
 #include <system_error>

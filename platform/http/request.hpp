@@ -9,8 +9,8 @@
 #include <boost/beast/http/fields.hpp>
 #include <boost/beast/http/message.hpp>
 
-#include "platform/head_budget.hpp"
-#include "platform/url.hpp"
+#include "platform/http/head_budget.hpp"
+#include "platform/http/url.hpp"
 
 namespace platform {
 

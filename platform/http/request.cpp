@@ -1,4 +1,4 @@
-#include "platform/request.hpp"
+#include "platform/http/request.hpp"
 
 #include <boost/range/iterator_range.hpp>
 

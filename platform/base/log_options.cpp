@@ -1,10 +1,10 @@
-#include "platform/log_options.hpp"
+#include "platform/base/log_options.hpp"
 
 #include <array>
 #include <cctype>
 #include <vector>
 
-#include "platform/log.hpp"
+#include "platform/base/log.hpp"
 
 namespace platform::log {
 

@@ -1,4 +1,4 @@
-#include "platform/log.hpp"
+#include "platform/base/log.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -7,8 +7,8 @@
 
 #include <boost/stacktrace.hpp>
 
-#include "platform/standard_error.hpp"
-#include "platform/utf8.hpp"
+#include "platform/base/standard_error.hpp"
+#include "platform/base/utf8.hpp"
 
 namespace platform::log {
 

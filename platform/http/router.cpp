@@ -1,8 +1,8 @@
-#include "platform/router.hpp"
+#include "platform/http/router.hpp"
 
 #include <algorithm>
 
-#include "platform/url.hpp"
+#include "platform/http/url.hpp"
 
 namespace platform {
 

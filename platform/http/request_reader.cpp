@@ -1,8 +1,9 @@
-#include "platform/request_reader.hpp"
+#include "platform/http/request_reader.hpp"
 
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
@@ -10,7 +11,7 @@
 
 #include <boost/beast/http/error.hpp>
 
-#include "platform/connection.hpp"
+#include "platform/base/discard.hpp"
 
 namespace platform {
 
@@ -132,7 +133,7 @@ asio::awaitable<error_code> RequestReader::readHead() {
 asio::awaitable<bool> RequestReader::discardBody(std::size_t limit) {
   std::size_t dropped = 0;
   while (!parser_->is_done()) {
-    const asio::mutable_buffer sink = discardBuffer();
+    const std::span<char> sink = discardBuffer();
     auto& body = parser_->get().body();
     body.data = sink.data();
     body.size = sink.size();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/options.hpp"
+#include "platform/base/options.hpp"
 
 namespace platform::log {
 

@@ -1,4 +1,4 @@
-#include "platform/http_server.hpp"
+#include "platform/http/server.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -22,11 +22,11 @@
 #include <boost/range/iterator_range.hpp>
 #include <fmt/format.h>
 
-#include "platform/failure.hpp"
-#include "platform/poller.hpp"
-#include "platform/request_reader.hpp"
-#include "platform/standard_error.hpp"
-#include "platform/ticker.hpp"
+#include "platform/base/failure.hpp"
+#include "platform/base/standard_error.hpp"
+#include "platform/http/request_reader.hpp"
+#include "platform/stream/poller.hpp"
+#include "platform/stream/ticker.hpp"
 
 namespace platform {
 

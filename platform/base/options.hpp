@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/failure.hpp"
+#include "platform/base/failure.hpp"
 
 // Command-line options in the single-dash style: -name, -name=value, -name value, --name.
 namespace platform {

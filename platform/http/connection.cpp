@@ -1,8 +1,12 @@
-#include "platform/connection.hpp"
+#include "platform/http/connection.hpp"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
+#include <span>
+
+#include <boost/asio/buffer.hpp>
+
+#include "platform/base/discard.hpp"
 
 namespace platform {
 
@@ -48,11 +52,6 @@ std::size_t WaitingConnections::closeLongestWaiting() {
   return closed;
 }
 
-asio::mutable_buffer discardBuffer() {
-  thread_local std::array<char, 16384> discarded;
-  return asio::buffer(discarded);
-}
-
 asio::awaitable<void> closeGracefully(std::shared_ptr<Connection> connection) {
   boost::system::error_code ignored;
   connection->socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
@@ -63,8 +62,10 @@ asio::awaitable<void> closeGracefully(std::shared_ptr<Connection> connection) {
     boost::system::error_code ignored;
     if (!error) connection->socket.cancel(ignored);
   });
+  const std::span<char> sink = discardBuffer();
   for (std::size_t drained = 0; drained < (1u << 20);) {
-    auto [error, size] = co_await connection->socket.async_read_some(discardBuffer());
+    auto [error, size] =
+        co_await connection->socket.async_read_some(asio::buffer(sink.data(), sink.size()));
     if (error) break;
     drained += size;
   }

@@ -1,4 +1,4 @@
-#include "platform/accept_encoding.hpp"
+#include "platform/http/accept_encoding.hpp"
 
 #include <cctype>
 #include <optional>

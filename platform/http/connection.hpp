@@ -4,10 +4,9 @@
 #include <memory>
 
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/buffer.hpp>
 #include <boost/asio/io_context.hpp>
 
-#include "platform/socket.hpp"
+#include "platform/http/socket.hpp"
 
 namespace platform {
 
@@ -71,8 +70,5 @@ class Waiting {
 /// Half-closes, then reads what the client still sends for a moment before closing, so that
 /// unread input does not turn the close into a reset that destroys the reply in flight.
 boost::asio::awaitable<void> closeGracefully(std::shared_ptr<Connection> connection);
-
-/// Where this thread's input that nobody reads lands; its bytes are never looked at.
-boost::asio::mutable_buffer discardBuffer();
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/ticker.hpp"
+#include "platform/stream/ticker.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/stream.hpp"
+#include "platform/stream/stream.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +10,8 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
-#include "platform/connection.hpp"
-#include "platform/standard_error.hpp"
+#include "platform/base/discard.hpp"
+#include "platform/base/standard_error.hpp"
 
 namespace platform {
 
@@ -43,17 +43,14 @@ std::string_view dataOf(std::string_view chunk) {
 
 Task::~promise_type() { close(); }
 
-void Task::begin(Socket socket, std::string head, bool chunked, bool gzip) {
-  auto& loop = socket.get_executor().context();
+void Task::begin(boost::asio::io_context& loop, int fd, std::string head, bool chunked, bool gzip) {
   ticker_ = &Ticker::of(loop);
   poller_ = &Poller::of(loop);
   head_ = std::move(head);
   chunked_ = chunked;
   gzip_ = gzip;
-  boost::system::error_code error;
-  fd_ = socket.release(error);
-  if (error) {
-    fd_ = -1;
+  fd_ = fd;
+  if (fd_ < 0) {
     gone_ = broken_ = true;
     return;
   }

@@ -5,10 +5,10 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "platform/head_budget.hpp"
-#include "platform/request.hpp"
-#include "platform/response.hpp"
-#include "platform/socket.hpp"
+#include "platform/http/head_budget.hpp"
+#include "platform/http/request.hpp"
+#include "platform/http/response.hpp"
+#include "platform/http/socket.hpp"
 
 namespace platform {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/request.hpp"
-#include "platform/response.hpp"
+#include "platform/http/request.hpp"
+#include "platform/http/response.hpp"
 
 namespace platform {
 

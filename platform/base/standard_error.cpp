@@ -1,10 +1,10 @@
-#include "platform/standard_error.hpp"
+#include "platform/base/standard_error.hpp"
 
 #include <unistd.h>
 
 #include <fmt/format.h>
 
-#include "platform/log_writer.hpp"
+#include "platform/base/log_writer.hpp"
 
 namespace platform::standard_error {
 
