@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/base/log.hpp"
+#include "platform/base/log_entry.hpp"
 
 namespace platform {
 
