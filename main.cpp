@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
 
   const platform::Router router = service::routes();
   platform::HttpServer server(
-      [&router](platform::Response& w, platform::Request& r) { return router(w, r); });
+      [&router](platform::Response& w, const platform::Request& r) { return router(w, r); });
   LOG(info, "Serving...");
   LOG(fatal, "{}", server.listenAndServe(8080));
 }

@@ -6,6 +6,7 @@
 #include "frames/frames.hpp"
 #include "platform/base/json.hpp"
 #include "platform/base/log.hpp"
+#include "platform/http/response.hpp"
 #include "platform/stream/stream.hpp"
 
 namespace service {

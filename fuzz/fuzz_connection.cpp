@@ -30,7 +30,7 @@ namespace {
 const platform::HttpServer::RequestHandler& handler() {
   static const platform::Router router = service::routes();
   static const platform::HttpServer::RequestHandler handle =
-      [](Response& response, Request& request) { router(response, request); };
+      [](Response& response, const Request& request) { router(response, request); };
   return handle;
 }
 

@@ -4,25 +4,25 @@
 
 namespace platform {
 
-Request::Request(Head head, bool keepAlive)
+Request::Parsed::Parsed(Head head, bool keepAlive)
     : head_(std::move(head)), target_(head_.target()), keepAlive_(keepAlive) {}
 
-std::optional<Request> Request::from(Head head, bool keepAlive) {
-  Request request(std::move(head), keepAlive);
-  auto path = url::percentDecode(request.targetParts().path);
+std::optional<Request::Parsed> Request::Parsed::from(Head head, bool keepAlive) {
+  Parsed parsed(std::move(head), keepAlive);
+  auto path = url::percentDecode(url::split(parsed.target_).path);
   if (!path) return std::nullopt;
-  request.path_ = std::move(*path);
-  return request;
+  parsed.path_ = std::move(*path);
+  return parsed;
 }
 
 std::string_view Request::header(std::string_view name) const {
-  const auto found = head_.find(name);
-  return found == head_.end() ? std::string_view() : std::string_view(found->value());
+  const auto found = parsed_->head_.find(name);
+  return found == parsed_->head_.end() ? std::string_view() : std::string_view(found->value());
 }
 
 std::string Request::headerList(std::string_view name) const {
   std::string list;
-  for (const auto& field : boost::make_iterator_range(head_.equal_range(name))) {
+  for (const auto& field : boost::make_iterator_range(parsed_->head_.equal_range(name))) {
     if (!list.empty()) list += ", ";
     list += std::string_view(field.value());
   }

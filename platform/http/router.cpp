@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/http/response.hpp"
 #include "platform/http/url.hpp"
 
 namespace platform {
 
 namespace {
 
+// The segments of a path after its leading slash: "/a/b" has "a" and "b", "/" one empty one.
 std::vector<std::string> segmentsOf(std::string_view path) {
   std::vector<std::string> segments;
   if (path.starts_with('/')) path.remove_prefix(1);
@@ -39,22 +41,29 @@ std::string redirectLocation(const Request& request, std::string_view cleanPath)
 
 void Router::handle(std::string_view pathTemplate, std::vector<std::string> methods,
                     RouteHandler handler) {
-  routes_.push_back({segmentsOf(pathTemplate), std::move(methods), std::move(handler)});
+  routes_.push_back({std::string(pathTemplate), segmentsOf(pathTemplate), std::move(methods),
+                     std::move(handler)});
 }
 
+// Whether the whole path matches the route's template, segment by segment; if so, `vars` holds
+// what its variables bound.
 bool Router::matches(const Route& route, std::string_view path, Vars& vars) {
   if (!path.starts_with('/')) return false;
-  const std::vector<std::string> segments = segmentsOf(path);
-  if (segments.size() != route.segments.size()) return false;
+  path.remove_prefix(1);
   Vars bound;
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    const std::string& expected = route.segments[i];
+  for (std::size_t i = 0; i < route.segments.size(); ++i) {
+    const auto slash = path.find('/');
+    const bool last = i + 1 == route.segments.size();
+    if (last != (slash == std::string_view::npos)) return false;
+    const std::string_view segment = path.substr(0, slash);
+    const std::string_view expected = route.segments[i];
     if (isVariable(expected)) {
-      if (segments[i].empty()) return false;
-      bound.emplace_back(expected.substr(1, expected.size() - 2), segments[i]);
-    } else if (segments[i] != expected) {
+      if (segment.empty()) return false;
+      bound.push_back({expected.substr(1, expected.size() - 2), segment});
+    } else if (segment != expected) {
       return false;
     }
+    if (!last) path.remove_prefix(slash + 1);
   }
   vars = std::move(bound);
   return true;
@@ -64,27 +73,25 @@ Router::Decision Router::decide(const Request& request) const {
   const std::string& path = request.path();
   const std::string_view method = request.method();
   if (std::string clean = url::cleanPath(path); clean != path) {
-    return {Decision::Kind::redirect, 0, {}, redirectLocation(request, clean)};
+    return {Decision::Kind::redirect, {}, {}, redirectLocation(request, clean)};
   }
   bool pathMatched = false;
-  for (std::size_t index = 0; index < routes_.size(); ++index) {
+  for (const Route& route : routes_) {
     Vars vars;
-    if (!matches(routes_[index], path, vars)) continue;
-    const auto& methods = routes_[index].methods;
-    if (std::find(methods.begin(), methods.end(), method) != methods.end()) {
-      return {Decision::Kind::route, index, std::move(vars), {}};
+    if (!matches(route, path, vars)) continue;
+    if (std::find(route.methods.begin(), route.methods.end(), method) != route.methods.end()) {
+      return {Decision::Kind::route, route.pathTemplate, std::move(vars), {}, &route.handler};
     }
     pathMatched = true;
   }
-  return {pathMatched ? Decision::Kind::methodNotAllowed : Decision::Kind::notFound, 0, {}, {}};
+  return {pathMatched ? Decision::Kind::methodNotAllowed : Decision::Kind::notFound, {}, {}, {}};
 }
 
-void Router::operator()(Response& response, Request& request) const {
-  Decision decision = decide(request);
+void Router::operator()(Response& response, const Request& request) const {
+  const Decision decision = decide(request);
   switch (decision.kind) {
     case Decision::Kind::route:
-      request.setVars(std::move(decision.vars));
-      routes_[decision.route].handler(response, request);
+      (*decision.handler)(response, request.withVars(decision.vars));
       break;
     case Decision::Kind::redirect:
       response.setHeader("Location", decision.location);

@@ -24,7 +24,9 @@
 
 #include "platform/base/failure.hpp"
 #include "platform/base/standard_error.hpp"
+#include "platform/http/request.hpp"
 #include "platform/http/request_reader.hpp"
+#include "platform/http/response.hpp"
 #include "platform/stream/poller.hpp"
 #include "platform/stream/ticker.hpp"
 
@@ -202,13 +204,14 @@ Answer answer(Connection& connection, RequestReader& reader,
   auto& head = reader.parser().get().base();
   if (const auto refusal = answerToUnservable(head)) return Answer::refused(*refusal);
   const bool keepAlive = keepsAlive(reader.parser());
-  std::optional<Request> request = Request::from(std::move(head), keepAlive);
-  if (!request) return Answer::refused(http::status::bad_request);
-  Response response(connection, *request);
-  if (isOptionsAsterisk(*request)) {
+  const std::optional<Request::Parsed> parsed = Request::Parsed::from(std::move(head), keepAlive);
+  if (!parsed) return Answer::refused(http::status::bad_request);
+  const Request request(*parsed);
+  Response response(connection, request);
+  if (isOptionsAsterisk(request)) {
     response.status(200);
   } else {
-    handler(response, *request);
+    handler(response, request);
   }
   if (response.streaming()) return {std::nullopt, true, {}, false};
   std::string reply = response.finish();

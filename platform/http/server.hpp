@@ -6,18 +6,19 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "platform/http/head_budget.hpp"
-#include "platform/http/request.hpp"
-#include "platform/http/response.hpp"
 #include "platform/http/socket.hpp"
 
 namespace platform {
+
+class Request;
+class Response;
 
 /// Serves HTTP/1.0 and HTTP/1.1 on every IPv4 and IPv6 address, one task per connection, with
 /// no time limits, on one event loop per core the process may run on.
 class HttpServer {
  public:
   /// Answers one request; it runs on the connection's loop and must not block it.
-  using RequestHandler = std::function<void(Response&, Request&)>;
+  using RequestHandler = std::function<void(Response&, const Request&)>;
 
   /// The longest request head (request line and headers) accepted; longer ones get 431.
   static constexpr std::size_t maxHeadBytes = (1u << 20) + 4096;
