@@ -31,9 +31,6 @@ const std::vector<std::string> availableFrames = [] {
   return names;
 }();
 
-// Erases the screen and puts the cursor top left, so each frame draws over the last.
-constexpr std::string_view clearAndHome = "\x1b[2J\x1b[H";
-
 void writeJson(Response& w, const Request&, const json::Object& res, int status) {
   w.setHeader("Content-Type", "application/json");
   const std::string text = json::encode(res);
@@ -69,9 +66,8 @@ platform::StreamTask handler(Response& w, const Request& r) {
     const std::int64_t length = source.GetLength();
     co_await stream.sleep(source.GetSleep());
     if (i >= length) i = 0;
-    const frames::FrameText frame = source.GetFrame(i);
-    stream.write({clearAndHome, frame.text(), "\n"}, {frame.chunk(), frame.deflatedChunk()});
-    co_await stream.flush();
+    // The clear-and-home prefix, the frame and an LF, in one piece, sent at once.
+    co_await stream.send(source.GetFrame(i));
   }
   LOG(info, "Client stopped listening");
 }

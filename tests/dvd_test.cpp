@@ -67,7 +67,7 @@ using support::linesOf;
 std::string recording() {
   std::string text;
   for (const frames::StoredFrame& frame : frames::dvdFrames()) {
-    text += frame.text;
+    text += frame.text();
     text += '\n';
   }
   return text;
@@ -137,7 +137,7 @@ TEST(Dvd, FramesAreTheRecordingCutEveryHundredAndFiftyRows) {
   ASSERT_EQ(frameList.size(), frameCount);
   for (std::size_t index = 0; index < frameList.size(); ++index) {
     SCOPED_TRACE("frame " + std::to_string(index));
-    const std::string_view frame = frameList[index].text;
+    const std::string_view frame = frameList[index].text();
     const auto lines = linesOf(frame);
     if (index + 1 < frameList.size()) {
       EXPECT_EQ(lines.size(), rowsPerFrame);

@@ -164,7 +164,7 @@ TEST_P(StoredSetTest, FramesMatchTheirRow) {
   ASSERT_EQ(frameList.size(), set.frameCount);
   for (std::size_t index = 0; index < frameList.size(); ++index) {
     SCOPED_TRACE(set.names.front() + " frame " + std::to_string(index));
-    const auto lines = linesOf(frameList[index].text);
+    const auto lines = linesOf(frameList[index].text());
     EXPECT_GE(lines.size(), set.lines.min);
     EXPECT_LE(lines.size(), set.lines.max);
     std::size_t widest = 0;
@@ -190,7 +190,7 @@ TEST_P(StoredSetTest, EveryNamePlaysTheSetWithItsPause) {
     EXPECT_EQ(source.GetSleep(), set.pause);
     for (std::size_t index = 0; index < frameList.size(); ++index) {
       EXPECT_EQ(source.GetFrame(static_cast<std::int64_t>(index)).text().data(),
-                frameList[index].text.data());
+                frameList[index].text().data());
     }
   }
 }

@@ -84,7 +84,7 @@ void Response::beginStream(StreamTask::promise_type& task, int code) {
   auto& loop = connection_.socket.get_executor().context();
   boost::system::error_code error;
   const int fd = connection_.socket.release(error);
-  task.begin(loop, error ? -1 : fd, head(chunked, 0), chunked, gzip);
+  task.begin(loop, error ? -1 : fd, head(chunked, 0), {.chunked = chunked, .gzip = gzip});
 }
 
 std::string Response::finish() {

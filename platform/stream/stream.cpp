@@ -19,10 +19,6 @@ using Task = StreamTask::promise_type;
 
 namespace {
 
-constexpr std::string_view crlf = "\r\n";
-// A gzip member's header: deflate, no name or time, from a Unix host.
-constexpr std::string_view gzipHeader{"\x1f\x8b\x08\0\0\0\0\0\0\x03", 10};
-constexpr std::size_t largestStoredBlock = 65535;
 // A playing stream reads nothing: what a client sends after its request waits in the socket,
 // and once that is full the client's own TCP stops it, at no cost to the loop. Its input
 // ending (or failing, which is always reported) is how the client is seen to go.
@@ -32,23 +28,15 @@ constexpr std::uint32_t input = EPOLLRDHUP;
 constexpr std::size_t drainedAtClose = 256 * 1024;
 constexpr std::uint32_t room = EPOLLOUT;
 
-// The data of a prepared chunk, for a body that is not chunked.
-std::string_view dataOf(std::string_view chunk) {
-  const auto lineEnd = chunk.find("\r\n");
-  if (lineEnd == std::string_view::npos || chunk.size() < lineEnd + 4) return {};
-  return chunk.substr(lineEnd + 2, chunk.size() - lineEnd - 4);
-}
-
 }  // namespace
 
 Task::~promise_type() { close(); }
 
-void Task::begin(boost::asio::io_context& loop, int fd, std::string head, bool chunked, bool gzip) {
+void Task::begin(boost::asio::io_context& loop, int fd, std::string head, BodyForm form) {
   ticker_ = &Ticker::of(loop);
   poller_ = &Poller::of(loop);
   head_ = std::move(head);
-  chunked_ = chunked;
-  gzip_ = gzip;
+  encoder_ = BodyEncoder(form);
   fd_ = fd;
   if (fd_ < 0) {
     gone_ = broken_ = true;
@@ -73,46 +61,9 @@ bool Task::keepAfterEnd() noexcept {
   return closing_;
 }
 
-void Task::write(std::initializer_list<std::string_view> pieces, PreparedChunks prepared) {
-  if (pieces.size() > maxWritten) throw std::length_error("too many pieces for one flush");
-  if (pieceCount_ > 0) throw std::logic_error("one write for each flush");
-  const std::string_view chunk = gzip_ ? prepared.deflated : prepared.plain;
-  // A gzip body's first chunk begins with the gzip header, so it cannot be a prepared one.
-  if (chunk.empty() || (gzip_ && !gzipHeaderSent_)) {
-    writeFramed(pieces, dataOf(prepared.deflated));
-  } else if (chunked_) {
-    add(chunk);
-    wholeChunks_ = true;
-  } else {
-    add(dataOf(chunk));
-  }
-}
-
-// Queues what is written for the framing that sending it adds: a chunk's size line and CRLF, and
-// for a gzip body its header first and a stored block's header where nothing was deflated.
-void Task::writeFramed(std::initializer_list<std::string_view> pieces, std::string_view deflated) {
-  if (!gzip_) {
-    for (const std::string_view piece : pieces) add(piece);
-    return;
-  }
-  if (!gzipHeaderSent_) add(gzipHeader);
-  gzipHeaderSent_ = true;
-  if (!deflated.empty()) {
-    add(deflated);
-    return;
-  }
-  // A stored block: its header says how long it is, twice, the second time inverted.
-  std::size_t size = 0;
-  for (const std::string_view piece : pieces) size += piece.size();
-  if (size > largestStoredBlock) throw std::length_error("too long for a stored block");
-  storedBlock_ = {0, static_cast<char>(size & 0xff), static_cast<char>(size >> 8),
-                  static_cast<char>(~size & 0xff), static_cast<char>((~size >> 8) & 0xff)};
-  add({storedBlock_.data(), storedBlock_.size()});
-  for (const std::string_view piece : pieces) add(piece);
-}
-
-void Task::add(std::string_view piece) {
-  if (!piece.empty()) pieces_[pieceCount_++] = piece;
+void Task::send(FrameBytes frame) {
+  if (!pending_.empty()) throw std::logic_error("one frame at a time");
+  pending_ = encoder_.frame(frame);
 }
 
 // Sends the unsent head and the pending chunk from where the last attempt stopped, in one
@@ -123,17 +74,9 @@ bool Task::sendPending() {
     forgetPending();
     return true;
   }
-  std::size_t body = 0;
-  for (std::size_t i = 0; i < pieceCount_; ++i) body += pieces_[i].size();
-  const bool framed = chunked_ && !wholeChunks_ && (body > 0 || lastChunk_);
-  if (sent_ == 0) {
-    const char* end = framed ? fmt::format_to(chunkLine_.data(), FMT_COMPILE("{:x}\r\n"), body)
-                             : chunkLine_.data();
-    chunkLineSize_ = static_cast<std::uint8_t>(end - chunkLine_.data());
-    if (body > largestChunk_) fitSendBuffer(body);
-  }
+  if (sent_ == 0 && pending_.size() > largestChunk_) fitSendBuffer(pending_.size());
 
-  std::array<iovec, maxPieces + 3> vectors{};
+  std::array<iovec, WireBytes::capacity + 1> vectors{};
   std::size_t count = 0;
   std::size_t skip = sent_;
   std::size_t unsent = 0;
@@ -146,9 +89,7 @@ bool Task::sendPending() {
     unsent += bytes.size();
   };
   add(head_);
-  add({chunkLine_.data(), chunkLineSize_});
-  for (std::size_t i = 0; i < pieceCount_; ++i) add(pieces_[i]);
-  if (framed) add(crlf);
+  for (const std::string_view view : pending_.views()) add(view);
 
   if (unsent > 0) {
     msghdr message{};
@@ -190,11 +131,8 @@ void Task::fitSendBuffer(std::size_t chunk) {
 
 void Task::forgetPending() {
   if (!head_.empty()) std::string().swap(head_);  // a stream keeps nothing it has sent
-  pieceCount_ = 0;
-  chunkLineSize_ = 0;
+  pending_ = {};
   sent_ = 0;
-  lastChunk_ = false;
-  wholeChunks_ = false;
 }
 
 // Suspends the flush until the socket has room; false when it cannot wait, and the write is
@@ -251,7 +189,7 @@ void Task::end() {
   ended_ = true;
   forgetPending();
   if (!broken_) {
-    lastChunk_ = chunked_;  // a client that only ended its output still reads
+    pending_ = encoder_.end();  // a client that only ended its output still reads
     if (!sendPending() && watchFor((gone_ ? 0 : input) | room)) {
       closing_ = true;
       return;

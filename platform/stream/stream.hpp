@@ -2,13 +2,14 @@
 
 #include <array>
 #include <chrono>
+#include <concepts>
 #include <coroutine>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "platform/stream/block_pool.hpp"
+#include "platform/stream/body_encoder.hpp"
 #include "platform/stream/poller.hpp"
 #include "platform/stream/ticker.hpp"
 
@@ -16,13 +17,12 @@ namespace platform {
 
 class Stream;
 
-/// One write prepared ahead (at build time, say) in the forms a stream sends it: as one HTTP/1.1
-/// chunk, and deflated as one chunk of a gzip body (raw deflate from an empty window, ended by a
-/// sync flush). A chunk is its size in hexadecimal, CRLF, its data and CRLF. A form left empty
-/// is not prepared.
-struct PreparedChunks {
-  std::string_view plain;
-  std::string_view deflated;
+/// A frame as a stream takes it: what it sends for it, and the same deflated where that was
+/// prepared (empty otherwise).
+template <typename Frame>
+concept SendableFrame = requires(const Frame& frame) {
+  { frame.sent() } -> std::convertible_to<std::string_view>;
+  { frame.deflated() } -> std::convertible_to<std::string_view>;
 };
 
 /// What a stream handler returns. Its body starts at once, inside the request's handling; once
@@ -61,22 +61,16 @@ class StreamTask::promise_type : private Poller::Watcher {
   }
 
   /// Takes over the connection's socket `fd` (-1: none, as if the client had gone), served by
-  /// `loop`: `head` leaves with the first frame. A gzip body begins with its header in the
-  /// first chunk.
-  void begin(boost::asio::io_context& loop, int fd, std::string head, bool chunked, bool gzip);
+  /// `loop`: `head` leaves with the first frame, and the body takes the form `form`.
+  void begin(boost::asio::io_context& loop, int fd, std::string head, BodyForm form);
 
  private:
   friend class Stream;
-  static constexpr std::size_t maxWritten = 4;
-  // What is written, after a gzip body's header and a stored block's header.
-  static constexpr std::size_t maxPieces = maxWritten + 2;
 
   static void ready(Watcher& watcher, std::uint32_t events);
   Handle task() { return Handle::from_promise(*this); }
   bool keepAfterEnd() noexcept;
-  void write(std::initializer_list<std::string_view> pieces, PreparedChunks prepared);
-  void writeFramed(std::initializer_list<std::string_view> pieces, std::string_view deflated);
-  void add(std::string_view piece);
+  void send(FrameBytes frame);
   bool sendPending();
   void fitSendBuffer(std::size_t chunk);
   void forgetPending();
@@ -92,20 +86,12 @@ class StreamTask::promise_type : private Poller::Watcher {
   Poller* poller_ = nullptr;
   Ticker::Sleeper sleeper_;
   std::string head_;  ///< unsent: the status line and headers
-  std::array<std::string_view, maxPieces> pieces_{};
+  BodyEncoder encoder_{{}};
+  WireBytes pending_;     ///< what is to be sent after the head
   std::size_t sent_ = 0;  ///< bytes of the pending write already sent
   std::size_t largestChunk_ = 0;
   std::chrono::nanoseconds pause_{0};
   std::uint32_t watched_ = 0;
-  std::array<char, 12> chunkLine_{};
-  std::array<char, 5> storedBlock_{};
-  std::uint8_t chunkLineSize_ = 0;
-  std::uint8_t pieceCount_ = 0;
-  bool chunked_ = false;
-  bool gzip_ = false;
-  bool gzipHeaderSent_ = false;
-  bool lastChunk_ = false;    ///< the chunked body's end is pending
-  bool wholeChunks_ = false;  ///< what is pending is a chunk already, framing and all
   bool gone_ = false;
   bool broken_ = false;   ///< a write failed: later writes are dropped
   bool blocked_ = false;  ///< the task waits for room to write
@@ -145,24 +131,19 @@ class Stream {
     return Sleep{task_, pause};
   }
 
-  /// Queues bytes for the next flush without copying: they must stay valid until it completes.
-  /// One write goes into each flush, of at most four pieces. When the same bytes are `prepared`
-  /// in the form this stream sends, that form goes out instead, in one piece; otherwise a gzip
-  /// body sends the bytes as they are, in a stored block of at most 65,535 bytes.
-  void write(std::initializer_list<std::string_view> pieces, PreparedChunks prepared = {}) {
-    task_.write(pieces, prepared);
-  }
-
-  /// Sends what was written as one chunk, in one system call whenever the socket has room, and
-  /// waits only when it has none. Write errors are not reported; later writes are dropped.
-  auto flush() {
-    struct Flush {
+  /// Sends one frame in the body's form, copying nothing, in one system call whenever the
+  /// socket has room; waits only when it has none. The frame's bytes must stay valid until the
+  /// send completes. Write errors are not reported; once one failed, frames are dropped.
+  template <SendableFrame Frame>
+  auto send(const Frame& frame) {
+    struct Send {
       Task& task;
-      bool await_ready() noexcept { return task.sendPending(); }
+      bool await_ready() { return task.sendPending(); }
       bool await_suspend(std::coroutine_handle<>) noexcept { return task.waitForRoom(); }
       void await_resume() noexcept {}
     };
-    return Flush{task_};
+    task_.send({frame.sent(), frame.deflated()});
+    return Send{task_};
   }
 
  private:
