@@ -43,7 +43,7 @@ class Response {
         response.beginStream(*task, code);
         return false;  // the handler goes straight on
       }
-      Stream await_resume() noexcept { return Stream(*task); }
+      Stream await_resume() noexcept { return Stream(task->connection()); }
     };
     return Begin{*this, code};
   }

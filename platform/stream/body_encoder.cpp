@@ -21,44 +21,50 @@ void WireBytes::add(std::string_view bytes) {
   size_ += bytes.size();
 }
 
-WireBytes BodyEncoder::frame(FrameBytes frame) {
-  if (frame.plain.empty()) return {};
-  WireBytes data;  // what a body that is not chunked sends as it is
-  if (!form_.gzip) {
-    data.add(frame.plain);
-  } else {
-    if (frame.deflated.empty() && frame.plain.size() > largestStoredBlock) {
-      throw std::length_error("a frame with nothing deflated is too long for a stored block");
-    }
-    if (!gzipHeaderSent_) data.add(gzipHeader);
-    gzipHeaderSent_ = true;
+const WireBytes& BodyEncoder::frame(FrameBytes frame) {
+  bytes_.clear();
+  if (frame.plain.empty()) return bytes_;
+  std::string_view header;  // a gzip member's, before its first frame
+  std::string_view block;   // a stored block's, before a frame with nothing deflated
+  std::string_view body = frame.plain;
+  if (form_.gzip) {
+    if (!gzipHeaderSent_) header = gzipHeader;
     if (!frame.deflated.empty()) {
-      data.add(frame.deflated);
+      body = frame.deflated;
     } else {
-      // Not final, not compressed; its length twice, the second time inverted.
       const std::size_t size = frame.plain.size();
+      if (size > largestStoredBlock) {
+        throw std::length_error("a frame with nothing deflated is too long for a stored block");
+      }
+      // Not final, not compressed; its length twice, the second time inverted.
       storedBlock_ = {0, static_cast<char>(size & 0xff), static_cast<char>(size >> 8),
                       static_cast<char>(~size & 0xff), static_cast<char>((~size >> 8) & 0xff)};
-      data.add({storedBlock_.data(), storedBlock_.size()});
-      data.add(frame.plain);
+      block = {storedBlock_.data(), storedBlock_.size()};
     }
+    gzipHeaderSent_ = true;
   }
-  if (!form_.chunked) return data;
-  WireBytes chunk;
-  char* const digitsEnd =
-      std::to_chars(chunkLine_.data(), chunkLine_.data() + chunkLine_.size() - 2, data.size(), 16)
-          .ptr;
-  const auto lineEnd = std::copy(crlf.begin(), crlf.end(), digitsEnd);
-  chunk.add({chunkLine_.data(), static_cast<std::size_t>(lineEnd - chunkLine_.data())});
-  for (const std::string_view view : data.views()) chunk.add(view);
-  chunk.add(crlf);
-  return chunk;
+  if (form_.chunked) bytes_.add(chunkLine(header.size() + block.size() + body.size()));
+  bytes_.add(header);
+  bytes_.add(block);
+  bytes_.add(body);
+  if (form_.chunked) bytes_.add(crlf);
+  return bytes_;
 }
 
-WireBytes BodyEncoder::end() const {
-  WireBytes bytes;
-  if (form_.chunked) bytes.add(lastChunk);
-  return bytes;
+// A chunk's size in hexadecimal and CRLF.
+std::string_view BodyEncoder::chunkLine(std::size_t size) {
+  char* const digitsEnd =
+      std::to_chars(chunkLine_.data(), chunkLine_.data() + chunkLine_.size() - crlf.size(), size,
+                    16)
+          .ptr;
+  const char* const end = std::copy(crlf.begin(), crlf.end(), digitsEnd);
+  return {chunkLine_.data(), static_cast<std::size_t>(end - chunkLine_.data())};
+}
+
+const WireBytes& BodyEncoder::end() {
+  bytes_.clear();
+  if (form_.chunked) bytes_.add(lastChunk);
+  return bytes_;
 }
 
 }  // namespace platform

@@ -40,6 +40,10 @@ class WireBytes {
  private:
   friend class BodyEncoder;
   void add(std::string_view bytes);
+  void clear() {
+    size_ = 0;
+    count_ = 0;
+  }
 
   std::array<std::string_view, capacity> views_{};
   std::size_t size_ = 0;
@@ -61,13 +65,18 @@ class BodyEncoder {
 
   /// The bytes of the next frame; none for a frame of no bytes. Throws std::length_error for a
   /// gzip body's frame that has nothing deflated and is longer than a stored block.
-  WireBytes frame(FrameBytes frame);
+  const WireBytes& frame(FrameBytes frame);
   /// The bytes that end the body: a chunked body's last chunk; none for a body that the
   /// connection's end ends.
-  WireBytes end() const;
+  const WireBytes& end();
+  /// What the last call yielded.
+  const WireBytes& last() const { return bytes_; }
 
  private:
+  std::string_view chunkLine(std::size_t size);
+
   BodyForm form_;
+  WireBytes bytes_;
   bool gzipHeaderSent_ = false;
   std::array<char, 18> chunkLine_{};  ///< up to 16 hexadecimal digits and CRLF
   std::array<char, 5> storedBlock_{};

@@ -7,18 +7,15 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 
+#include "platform/stream/watcher.hpp"
+
 namespace platform {
 
 /// One event loop's watch over the sockets of its streams: an epoll set of its own, which the
 /// loop watches as a single descriptor. A watched socket costs its registration in the kernel
-/// and nothing here; its owner hears of readiness through one function pointer.
+/// and nothing here; its owner, a `Watcher`, hears of readiness through one function pointer.
 class Poller : public boost::asio::execution_context::service {
  public:
-  /// What a watched socket's owner embeds to hear of its readiness (EPOLLIN, EPOLLOUT, ...).
-  struct Watcher {
-    void (*ready)(Watcher& watcher, std::uint32_t events);
-  };
-
   static boost::asio::execution_context::id id;
 
   explicit Poller(boost::asio::execution_context& context);

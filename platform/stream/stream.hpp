@@ -1,21 +1,17 @@
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <concepts>
 #include <coroutine>
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "platform/stream/block_pool.hpp"
 #include "platform/stream/body_encoder.hpp"
-#include "platform/stream/poller.hpp"
-#include "platform/stream/ticker.hpp"
+#include "platform/stream/stream_connection.hpp"
 
 namespace platform {
-
-class Stream;
 
 /// A frame as a stream takes it: what it sends for it, and the same deflated where that was
 /// prepared (empty otherwise).
@@ -28,27 +24,28 @@ concept SendableFrame = requires(const Frame& frame) {
 /// What a stream handler returns. Its body starts at once, inside the request's handling; once
 /// it has begun a stream (`co_await response.stream(...)`) it goes on in its loop, resumed by the
 /// loop's ticker and by its socket's readiness, and outlives the request it came from. It is
-/// nothing but its coroutine frame then: the socket, its frame index, its place in the ticker.
+/// nothing but its coroutine frame then: its connection, its frame index, its place in the
+/// ticker. Its return ends the stream.
 class StreamTask {
  public:
   class promise_type;
 };
 
-class StreamTask::promise_type : private Poller::Watcher {
+class StreamTask::promise_type {
  public:
   using Handle = std::coroutine_handle<promise_type>;
 
-  promise_type() : Watcher{&promise_type::ready} {}
+  promise_type() = default;
   promise_type(const promise_type&) = delete;
   promise_type& operator=(const promise_type&) = delete;
-  ~promise_type();
 
   StreamTask get_return_object() noexcept { return {}; }
   std::suspend_never initial_suspend() noexcept { return {}; }
+  /// The handler has returned: the body ends, and the task is kept while its end waits for room.
   auto final_suspend() noexcept {
     struct KeptWhileTheEndIsSent {
       bool await_ready() noexcept { return false; }
-      bool await_suspend(Handle task) noexcept { return task.promise().keepAfterEnd(); }
+      bool await_suspend(Handle task) noexcept { return task.promise().connection_.end(); }
       void await_resume() noexcept {}
     };
     return KeptWhileTheEndIsSent{};
@@ -62,92 +59,56 @@ class StreamTask::promise_type : private Poller::Watcher {
 
   /// Takes over the connection's socket `fd` (-1: none, as if the client had gone), served by
   /// `loop`: `head` leaves with the first frame, and the body takes the form `form`.
-  void begin(boost::asio::io_context& loop, int fd, std::string head, BodyForm form);
+  void begin(boost::asio::io_context& loop, int fd, std::string head, BodyForm form) {
+    connection_.begin(Handle::from_promise(*this), loop, fd, std::move(head), form);
+  }
+  StreamConnection& connection() { return connection_; }
 
  private:
-  friend class Stream;
-
-  static void ready(Watcher& watcher, std::uint32_t events);
-  Handle task() { return Handle::from_promise(*this); }
-  bool keepAfterEnd() noexcept;
-  void send(FrameBytes frame);
-  bool sendPending();
-  void fitSendBuffer(std::size_t chunk);
-  void forgetPending();
-  bool waitForRoom();
-  void writeMore();
-  void noticeGone();
-  void end();
-  void close();
-  bool watchFor(std::uint32_t events);
-
-  int fd_ = -1;
-  Ticker* ticker_ = nullptr;
-  Poller* poller_ = nullptr;
-  Ticker::Sleeper sleeper_;
-  std::string head_;  ///< unsent: the status line and headers
-  BodyEncoder encoder_{{}};
-  WireBytes pending_;     ///< what is to be sent after the head
-  std::size_t sent_ = 0;  ///< bytes of the pending write already sent
-  std::size_t largestChunk_ = 0;
-  std::chrono::nanoseconds pause_{0};
-  std::uint32_t watched_ = 0;
-  bool gone_ = false;
-  bool broken_ = false;   ///< a write failed: later writes are dropped
-  bool blocked_ = false;  ///< the task waits for room to write
-  bool ended_ = false;
-  bool closing_ = false;  ///< the body's end waits for room
-  bool finished_ = false;
+  StreamConnection connection_;
 };
 
-/// The handler's side of a stream: frames are written and flushed one at a time, with a pause
-/// between them, until the client has gone. Ending it (leaving its scope) ends the body and
-/// closes the connection.
+/// The handler's side of a stream: frames are sent one at a time, with a pause between them,
+/// until the client has gone.
 class Stream {
  public:
-  using Task = StreamTask::promise_type;
-
-  explicit Stream(Task& task) : task_(task) {}
+  explicit Stream(StreamConnection& connection) : connection_(connection) {}
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
-  ~Stream() { task_.end(); }
 
   /// Whether the client's connection has gone: its input ended or failed. Never blocks.
-  bool clientGone() const { return task_.gone_; }
+  bool clientGone() const { return connection_.clientGone(); }
 
-  /// Suspends the task for `pause`; the loop serves others meanwhile.
+  /// Suspends the handler for `pause`; the loop serves others meanwhile.
   auto sleep(std::chrono::nanoseconds pause) {
     struct Sleep {
-      Task& task;
+      StreamConnection& connection;
       std::chrono::nanoseconds pause;
       bool await_ready() noexcept { return false; }
-      void await_suspend(std::coroutine_handle<> waiting) noexcept {
-        task.pause_ = pause;
-        task.sleeper_.task = waiting;
-        task.ticker_->sleep(task.sleeper_, pause);
-      }
+      void await_suspend(std::coroutine_handle<>) noexcept { connection.sleep(pause); }
       void await_resume() noexcept {}
     };
-    return Sleep{task_, pause};
+    return Sleep{connection_, pause};
   }
 
   /// Sends one frame in the body's form, copying nothing, in one system call whenever the
   /// socket has room; waits only when it has none. The frame's bytes must stay valid until the
-  /// send completes. Write errors are not reported; once one failed, frames are dropped.
+  /// send completes, as a temporary in the `co_await` does. Write errors are not reported; once
+  /// one failed, frames are dropped.
   template <SendableFrame Frame>
   auto send(const Frame& frame) {
     struct Send {
-      Task& task;
-      bool await_ready() { return task.sendPending(); }
-      bool await_suspend(std::coroutine_handle<>) noexcept { return task.waitForRoom(); }
+      StreamConnection& connection;
+      FrameBytes frame;
+      bool await_ready() { return connection.send(frame); }
+      void await_suspend(std::coroutine_handle<>) noexcept {}  // resumed once it is sent
       void await_resume() noexcept {}
     };
-    task_.send({frame.sent(), frame.deflated()});
-    return Send{task_};
+    return Send{connection_, {frame.sent(), frame.deflated()}};
   }
 
  private:
-  Task& task_;
+  StreamConnection& connection_;
 };
 
 }  // namespace platform
