@@ -25,13 +25,25 @@ std::ptrdiff_t sendSome(int fd, std::string_view head, std::span<const std::stri
     add(bytes);
   }
   if (count == 0) return 0;
+  // The kernel takes one buffer for less than a vector of them: a small frame and its framing
+  // (a chunk's size line and CRLF) are copied together first, which costs less than the vector.
+  thread_local std::array<char, gatheredBytes> gathered;
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < count; ++i) size += vectors[i].iov_len;
+  if (count > 1 && size <= gathered.size()) {
+    char* end = gathered.data();
+    for (std::size_t i = 0; i < count; ++i) {
+      end = std::copy_n(static_cast<const char*>(vectors[i].iov_base), vectors[i].iov_len, end);
+    }
+    vectors[0] = {gathered.data(), size};
+    count = 1;
+  }
   constexpr int flags = MSG_NOSIGNAL | MSG_DONTWAIT;
   msghdr message{};
   message.msg_iov = vectors.data();
   message.msg_iovlen = count;
   ssize_t written;
   do {
-    // One piece is cheaper to send without a vector.
     written = count == 1 ? ::send(fd, vectors[0].iov_base, vectors[0].iov_len, flags)
                          : ::sendmsg(fd, &message, flags);
   } while (written < 0 && errno == EINTR);
