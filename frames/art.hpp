@@ -34,3 +34,9 @@ inline std::vector<StoredFrame> storedFrames(std::string_view prepared) {
                                                flipbook_frames_##name##_begin)}); \
     return frames;                                                                \
   }
+
+// Enters the set a file holds in the catalogue, under the names given:
+// FLIPBOOK_STORED_SET(Parrot, "parrot") enters Parrot() as "parrot". It goes at the end of the
+// set's file; the build names the entry after the file and lists every set's.
+#define FLIPBOOK_STORED_SET(source, ...) \
+  StoredSet FLIPBOOK_SET_ENTRY() { return {source(), {__VA_ARGS__}}; }

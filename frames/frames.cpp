@@ -38,25 +38,13 @@ FrameType DefaultFrameType(FrameList frames) {
 }
 
 const std::unordered_map<std::string, FrameType>& FrameMap() {
-  static const std::unordered_map<std::string, FrameType> catalogue = {
-      {"clock", Clock()},
-      {"parrot", Parrot()},
-      {"nyan", Nyan()},
-      {"forrest", Forrest()},
-      {"coin", Coin()},
-      {"donut", Donut()},
-      {"knot", TorusKnot()},
-      {"torus-knot", TorusKnot()},
-      {"batman", Batman()},
-      {"bnr", BNR()},
-      {"batman-running", BNR()},
-      {"spidyswing", Spidy()},
-      {"zorvo", Zorvo()},
-      {"can-you-hear-me", Zorvo()},
-      {"playstation", PlayStation()},
-      {"quaz", QUAZ()},
-      {"dvd", Dvd()},
-  };
+  static const std::unordered_map<std::string, FrameType> catalogue = [] {
+    std::unordered_map<std::string, FrameType> sources = {{"clock", Clock()}};
+    for (const StoredSet& set : storedSets()) {
+      for (const std::string& name : set.names) sources.emplace(name, set.source);
+    }
+    return sources;
+  }();
   return catalogue;
 }
 

@@ -79,33 +79,15 @@ FrameText getClockFrame(std::int64_t index);
 std::int64_t getClockLength();
 FrameType Clock();
 
-// The stored sets, one file each.
-FrameList parrotFrames();
-FrameType Parrot();
-FrameList nyanFrames();
-FrameType Nyan();
-FrameList forrestFrames();
-FrameType Forrest();
-FrameList coinFrames();
-FrameType Coin();
-FrameList DonutFrames();
-FrameType Donut();
-FrameList KnotFrames();
-FrameType TorusKnot();
-FrameList BatmanFrames();
-FrameType Batman();
-FrameList BNRframes();
-FrameType BNR();
-FrameList spidyframes();
-FrameType Spidy();
-FrameList zorvoFrames();
-FrameType Zorvo();
-FrameList playStationFrames();
-FrameType PlayStation();
-FrameList quazFrame();
-FrameType QUAZ();
-FrameList dvdFrames();
-FrameType Dvd();
+/// A stored set as the catalogue enters it: its source and the names it goes by.
+struct StoredSet {
+  FrameType source;
+  std::vector<std::string> names;
+};
+
+/// Every stored set, one file each in frames/ (see FLIPBOOK_STORED_SET in art.hpp), as the
+/// build found them.
+std::vector<StoredSet> storedSets();
 
 /// The catalogue: every name a client may ask for, with its source. Built on first use, before
 /// the service listens, and only read afterwards.
