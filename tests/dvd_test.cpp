@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "frames/frames.hpp"
+#include "tests/support/played.hpp"
 #include "tests/support/text.hpp"
 
 namespace {
@@ -63,13 +64,7 @@ std::optional<Colour> takeCell(std::string_view& text) {
 
 using support::linesOf;
 
-// The texts of the frames "dvd" plays, in order.
-std::vector<std::string_view> dvdFrames() {
-  const frames::FrameType& dvd = frames::FrameMap().at("dvd");
-  std::vector<std::string_view> texts;
-  for (std::int64_t i = 0; i < dvd.GetLength(); ++i) texts.push_back(dvd.GetFrame(i).text());
-  return texts;
-}
+std::vector<std::string_view> dvdFrames() { return support::framesPlayedAs("dvd"); }
 
 // The recording as the stream plays it: every frame followed by an LF.
 std::string recording() {

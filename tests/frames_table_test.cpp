@@ -9,6 +9,7 @@
 #include "frames/frames.hpp"
 #include "tests/support/art.hpp"
 #include "tests/support/catalogue.hpp"
+#include "tests/support/played.hpp"
 #include "tests/support/text.hpp"
 
 namespace support {
@@ -23,13 +24,7 @@ namespace {
 using support::Characters;
 using support::StoredSet;
 
-// The texts of the frames the catalogue plays under `name`, in order.
-std::vector<std::string_view> framesPlayedAs(const std::string& name) {
-  const frames::FrameType& source = frames::FrameMap().at(name);
-  std::vector<std::string_view> texts;
-  for (std::int64_t i = 0; i < source.GetLength(); ++i) texts.push_back(source.GetFrame(i).text());
-  return texts;
-}
+using support::framesPlayedAs;
 
 using support::linesOf;
 
