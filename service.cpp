@@ -46,6 +46,8 @@ void notFoundHandler(Response& w, const Request& r) { writeJson(w, r, NotFoundMe
 
 void notCurledHandler(Response& w, const Request& r) { writeJson(w, r, NotCurledMessage, 417); }
 
+// Plays the named source until its client goes: to curl only, and only a name the catalogue
+// holds; anyone else gets a JSON refusal.
 platform::StreamTask handler(Response& w, const Request& r) {
   const std::string_view frameSource = r.var("frameSource");
   LOG(info, "Frame source {}", platform::log::quote(frameSource));
@@ -66,8 +68,9 @@ platform::StreamTask handler(Response& w, const Request& r) {
     const std::int64_t length = source.GetLength();
     co_await stream.sleep(source.GetSleep());
     if (i >= length) i = 0;
+    const frames::FrameText frame = source.GetFrame(i);
     // The clear-and-home prefix, the frame and an LF, in one piece, sent at once.
-    co_await stream.send(source.GetFrame(i));
+    co_await stream.send(frame);
   }
   LOG(info, "Client stopped listening");
 }
