@@ -61,8 +61,6 @@ class BodyEncoder {
 
   explicit BodyEncoder(BodyForm form) : form_(form) {}
 
-  BodyForm form() const { return form_; }
-
   /// The bytes of the next frame; none for a frame of no bytes. Throws std::length_error for a
   /// gzip body's frame that has nothing deflated and is longer than a stored block.
   const WireBytes& frame(FrameBytes frame);

@@ -57,7 +57,6 @@ class StreamConnection : private Watcher {
   void begin(std::coroutine_handle<> task, boost::asio::io_context& loop, int fd, std::string head,
              BodyForm form);
 
-  Phase phase() const { return phase_; }
   /// Whether the client's connection has gone: its input ended or failed.
   bool clientGone() const { return gone_; }
 
