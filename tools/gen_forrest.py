@@ -51,13 +51,13 @@ def knee_of(hip, ankle):
 # columns from the hip, rolling from the heel onto the toes. Then it swings through, posed by
 # the thigh's angle forward of straight down and how far the knee folds the shin back from it:
 # the heel rises behind, the knee drives forward, the shin reaches out to land.
-STANCE_BALL = [10.0, 5.0, 0.0, -5.0, -11.0]
-FOOT_PITCH = [-12, 0, 0, 14, 44]
+STANCE_BALL = [10.0, 5.0, 0.0, -5.0, -10.0]
+FOOT_PITCH = [-12, 0, 4, 20, 40]
 SWING = {5: (-20, 45), 6: (-8, 72), 7: (8, 94), 8: (22, 100), 9: (34, 86), 10: (40, 62),
          11: (36, 36)}
 # In the air the toes hang away from square to the shin by these degrees.
 TOES_POINTED = {5: -25, 6: -38, 7: -42, 8: -36, 9: -22, 10: -10, 11: -6}
-SHOE = [(-2.4, 0.2), (-2.2, 2.0), (4.8, 2.0), (6.0, 1.2), (4.6, -0.4), (1.6, -1.2), (-1.6, -1.2)]
+SHOE = [(-2.4, 0.2), (-2.2, 2.0), (4.8, 2.0), (6.0, 1.2), (4.6, -0.4), (1.4, -1.6), (-1.4, -1.9)]
 BALL = (4.0, 2.0)  # of the foot, from the ankle
 # The hip joint stays put: the body rides level, so only the limbs move.
 HIP = (20.0, 30.0)
@@ -223,7 +223,7 @@ def body(k):
         return [Part(name + "-shorts", shorts, Shape(Rod(hip, toward(hip, thigh, 4.5), 3.0, 2.8))),
                 Part(name + "-shoe", shoe,
                      Shape(Outline([rotated(ankle, p, pitch) for p in SHOE]))),
-                Part(name, skin, Shape(Rod(hip, knee, 2.4, 2.0), Rod(knee, ankle, 2.0, 1.5)))]
+                Part(name, skin, Shape(Rod(hip, knee, 2.3, 2.0), Rod(knee, ankle, 2.0, 1.4)))]
 
     return hip, (
         arm(near, "@", "near-arm")
@@ -259,8 +259,8 @@ def stroke(shape, x, y):
 
 
 def picture(parts):
-    """Each cell takes the part, or the blank, that covers most of it, the front-most on a tie;
-    then the halos are cleared and the sides stroked."""
+    """Each cell takes a part, or stays blank; then the halos are cleared and the sides
+    stroked."""
     sx, sy = SAMPLES
     n = len(parts)
     owner = {}
@@ -276,9 +276,14 @@ def picture(parts):
                             break
                     else:
                         counts[n] += 1
-            best = max(range(n + 1), key=lambda i: (counts[i], -i))
-            if best < n:
-                owner[c, r] = best
+            # Covered more than blank: the part that covers most of it, the front-most on a tie,
+            # so a joint where two parts meet is not left open; but a near part that covers two
+            # fifths of it keeps it from a far one, so its edge stays whole where they cross.
+            if counts[n] * 2 <= sx * sy:
+                most = max(range(n), key=lambda i: (counts[i], -i))
+                front = next(i for i in range(n) if counts[i] * 5 >= sx * sy * 2 or i == most)
+                keeps = parts[most].name in OUTLINE.get(parts[front].name, ())
+                owner[c, r] = front if keeps else most
 
     def neighbours(c, r):
         return ((c - 1, r), (c + 1, r), (c, r - 1), (c, r + 1))
