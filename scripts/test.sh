@@ -57,9 +57,10 @@ stage_thread_sanitizer() {
   # clang: GCC 12 refuses the atomic fences Asio uses under ThreadSanitizer.
   CXX=clang++ configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLIPBOOK_TESTS=ON \
     -DFLIPBOOK_TSAN=ON -DFLIPBOOK_BENCH=OFF
-  cmake --build build-tsan -j "$jobs" --target flipbook fault_test
+  cmake --build build-tsan -j "$jobs" --target flipbook fault_test log_writer_test
+  # The threads the service shares state between: its loops, and the log's writer.
   TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
-    run_ctest build-tsan -R '^FaultTest\.ManyStreamsAcrossThreads$'
+    run_ctest build-tsan -R '^FaultTest\.ManyStreamsAcrossThreads$|^LogWriter\.'
 }
 
 stage_package() {

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Draws frames/art/forrest.txt: a man running in place, seen from the side, over a ground that
-slides back under him. A skeleton posed per frame carries the body: the torso is a filled
-outline, and every limb is drawn with a pen of a fixed number of cells across it, so a leg is
-as thick in one frame as in the next and stays joined at the knee. --check compares with the
-committed file."""
+slides back under him. The head and trunk are drawn by hand, as they keep their shape; the limbs
+hang on a skeleton posed per frame, each a tapered rod of fixed thickness sampled several times
+per cell, so a leg is as thick in one frame as in the next. A limb's sides take a line character
+chosen by its direction there; the near limbs are solid and the far ones light, and the near leg
+is outlined against the far one, so where the legs cross the near one reads whole and in front.
+--check compares with the committed file."""
 import math
 
 import artfile
@@ -14,19 +16,13 @@ WIDTH, HEIGHT = 38, 29
 GROUND_ROW = 27
 ROW = 2.0  # a row is two units tall, a column one unit wide
 G = ROW * (GROUND_ROW + 1)  # the ground runs along the bottom of its row
-SPEED = 3  # columns the ground slides back per frame; a foot on it keeps pace
+SPEED = 5  # columns the ground slides back per frame; a planted foot keeps pace
+SAMPLES = (4, 8)  # per cell, across and down
 
-# Textures, back to front. The far limbs are lighter so they read as behind; the near arm has
-# a character of its own so it stands out from the shirt and the near leg it swings across.
-FAR = {"limb": "+", "shoe": "m"}
-NEAR = {"skin": "@", "shirt": "x", "shorts": "=", "shoe": "M", "arm": "#"}
-
-THIGH, SHIN = 12.0, 11.5
-UPPER_ARM, FOREARM = 8.0, 6.0
-# Pens: columns across a limb that runs up and down, rows across one that runs level.
-THIGH_PEN, SHIN_PEN, ARM_PEN = (4, 2), (3, 2), (2, 1)
-HIP_X = 19.0
-LEAN = 8.0  # degrees forward
+THIGH, SHIN = 12.7, 12.2
+UPPER_ARM, FOREARM = 10.0, 7.5
+SLEEVE = 3.0  # of the upper arm
+LEAN = 9.0  # degrees forward
 
 
 def toward(p, degrees, length):
@@ -51,23 +47,20 @@ def knee_of(hip, ankle):
 
 
 # One leg through the cycle from its foot strike, j = 0..11; the other leg is six frames on.
-# Frames 0-4 the foot is on the ground and slides back with it, its ball at these columns
-# from the hip. Then it swings through, posed by the thigh's angle forward of straight down
-# and how far the knee folds the shin back from it. Against the ground the foot only ever
-# moves forward, fastest under the body; a jog, so the shin tips back at most 60 degrees and
-# the leg stays an open L rather than folding shut or kicking up level.
-STANCE_BALL = [8.0, 5.0, 2.0, -1.0, -4.0]
-SWING = {5: (-5, 39), 6: (0, 60), 7: (12, 72), 8: (24, 74), 9: (32, 62), 10: (36, 40),
-         11: (26, 22)}
-# On the ground the foot's pitch (toes down from level) is its own; in the air it follows the
-# shin, the toes pointed away from square to it by these degrees.
-FOOT_PITCH = [-10, 0, 0, 14, 36]
-TOES_POINTED = {5: -9, 6: -15, 7: -20, 8: -20, 9: -15, 10: -4, 11: -12}
-SHOE = [(-2.2, 0.6), (-2.0, 2.5), (4.4, 2.5), (5.6, 1.6), (3.8, 0.0), (1.0, -1.0), (-1.6, -1.0)]
-BALL = (4.0, 2.5)  # of the foot, from the ankle
-# The hip's height by step phase: a row higher in flight than while a foot bears the body.
-# Whole rows keep the body drawn alike in every frame.
-HIP_HEIGHT = [25.0, 25.0, 25.0, 25.0, 27.0, 27.0]
+# Frames 0-4 the foot is on the ground and slides back with it, the ball of the foot at these
+# columns from the hip, rolling from the heel onto the toes. Then it swings through, posed by
+# the thigh's angle forward of straight down and how far the knee folds the shin back from it:
+# the heel rises behind, the knee drives forward, the shin reaches out to land.
+STANCE_BALL = [10.0, 5.0, 0.0, -5.0, -10.0]
+FOOT_PITCH = [-12, 0, 4, 20, 40]
+SWING = {5: (-20, 45), 6: (-8, 72), 7: (8, 94), 8: (22, 100), 9: (34, 86), 10: (40, 62),
+         11: (36, 36)}
+# In the air the toes hang away from square to the shin by these degrees.
+TOES_POINTED = {5: -25, 6: -38, 7: -42, 8: -36, 9: -22, 10: -10, 11: -6}
+SHOE = [(-2.4, 0.2), (-2.2, 2.0), (4.8, 2.0), (6.0, 1.2), (4.6, -0.4), (1.4, -1.6), (-1.4, -1.9)]
+BALL = (4.0, 2.0)  # of the foot, from the ankle
+# The hip joint stays put: the body rides level, so only the limbs move.
+HIP = (20.0, 30.0)
 
 
 def leg_joints(hip, j):
@@ -86,92 +79,77 @@ def leg_joints(hip, j):
     return knee, ankle, TOES_POINTED[j] - (thigh - fold)
 
 
-class Picture:
-    """Cells drawn back to front."""
+# Shapes by their signed distance: negative inside.
+class Rod:
+    """A tapered rod from a (radius ra) to b (radius rb)."""
 
-    def __init__(self):
+    def __init__(self, a, b, ra, rb):
+        self.a, self.ra, self.rb = a, ra, rb
+        self.dx, self.dy = b[0] - a[0], b[1] - a[1]
+        self.len2 = self.dx * self.dx + self.dy * self.dy or 1e-9
+        r = max(ra, rb)
+        self.box = (min(a[0], b[0]) - r, min(a[1], b[1]) - r, max(a[0], b[0]) + r,
+                    max(a[1], b[1]) + r)
+
+    def distance(self, x, y):
+        t = ((x - self.a[0]) * self.dx + (y - self.a[1]) * self.dy) / self.len2
+        t = min(1.0, max(0.0, t))
+        ex, ey = x - self.a[0] - t * self.dx, y - self.a[1] - t * self.dy
+        return math.sqrt(ex * ex + ey * ey) - (self.ra + (self.rb - self.ra) * t)
+
+
+class Outline:
+    """A closed polygon."""
+
+    def __init__(self, points):
+        self.points = points
+        xs, ys = [p[0] for p in points], [p[1] for p in points]
+        self.box = (min(xs), min(ys), max(xs), max(ys))
+        self.edges = list(zip(points, points[1:] + points[:1]))
+
+    def distance(self, x, y):
+        inside = False
+        best = 1e9
+        for (x0, y0), (x1, y1) in self.edges:
+            if (y0 > y) != (y1 > y) and x < x0 + (y - y0) / (y1 - y0) * (x1 - x0):
+                inside = not inside
+            dx, dy = x1 - x0, y1 - y0
+            t = min(1.0, max(0.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy or 1e-9)))
+            best = min(best, math.hypot(x - x0 - t * dx, y - y0 - t * dy))
+        return -best if inside else best
+
+
+class Shape:
+    """The union of rods and outlines."""
+
+    def __init__(self, *pieces):
+        self.pieces = pieces
+        self.box = (min(p.box[0] for p in pieces), min(p.box[1] for p in pieces),
+                    max(p.box[2] for p in pieces), max(p.box[3] for p in pieces))
+
+    def distance(self, x, y):
+        return min(p.distance(x, y) for p in self.pieces)
+
+    def covers(self, x, y):
+        b = self.box
+        if not (b[0] <= x <= b[2] and b[1] <= y <= b[3]):
+            return False
+        return any(p.distance(x, y) <= 0 for p in self.pieces)
+
+
+class Sprite:
+    """A drawn picture: the cells within each line's first and last mark."""
+
+    def __init__(self, lines, left, top):
         self.cells = {}
+        for r, line in enumerate(lines):
+            first, last = len(line) - len(line.lstrip()), len(line.rstrip())
+            for c in range(first, last):
+                self.cells[left + c, top + r] = line[c]
+        self.box = (left, top * ROW, left + max(map(len, lines)), (top + len(lines)) * ROW)
 
-    def put(self, c, r, char):
-        if 0 <= c < WIDTH and 0 <= r < HEIGHT:
-            self.cells[c, r] = char
-
-    def limb(self, a, b, pen, char, halo=""):
-        """A straight limb from a to b, `pen` cells across it: columns while it runs more up and
-        down than level, else rows. The cells of the characters in `halo` just beside it are
-        cleared, so it keeps a blank edge where it crosses them."""
-        columns, rows = pen
-        (ax, ay), (bx, by) = a, b
-        cells = []
-        if abs(bx - ax) <= abs(by - ay):  # steeper than two columns a row
-            if ay > by:
-                (ax, ay), (bx, by) = (bx, by), (ax, ay)
-            for r in range(math.floor(ay / ROW), math.floor(by / ROW) + 1):
-                y = min(max((r + 0.5) * ROW, ay), by)
-                x = ax + (bx - ax) * (y - ay) / (by - ay) if by > ay else ax
-                first = round(x - columns / 2)
-                cells += [(c, r) for c in range(first, first + columns)]
-        else:
-            if ax > bx:
-                (ax, ay), (bx, by) = (bx, by), (ax, ay)
-            for c in range(math.floor(ax), math.floor(bx) + 1):
-                x = min(max(c + 0.5, ax), bx)
-                y = ay + (by - ay) * (x - ax) / (bx - ax)
-                first = round(y / ROW - rows / 2)
-                cells += [(c, r) for r in range(first, first + rows)]
-        mine = set(cells)
-        for c, r in cells:
-            for side in ((c - 1, r), (c + 1, r)):
-                if side not in mine and self.cells.get(side, " ") in halo:
-                    del self.cells[side]
-        for c, r in cells:
-            self.put(c, r, char)
-
-    def polygon(self, points, char):
-        """Fills the cells whose centres lie inside the outline."""
-        for r in range(HEIGHT):
-            y = (r + 0.5) * ROW
-            for c in range(WIDTH):
-                x = c + 0.5
-                inside = False
-                for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]):
-                    if (y0 > y) != (y1 > y) and x < x0 + (y - y0) / (y1 - y0) * (x1 - x0):
-                        inside = not inside
-                if inside:
-                    self.put(c, r, char)
-
-    def lines(self):
-        return ["".join(self.cells.get((c, r), " ") for c in range(WIDTH))
-                for r in range(HEIGHT)]
-
-
-def draw_leg(picture, hip, j, near):
-    """A leg, its shoe drawn first so the shin runs on into it."""
-    knee, ankle, pitch = leg_joints(hip, j)
-    tex = NEAR if near else FAR
-    picture.polygon([rotated(ankle, p, pitch) for p in SHOE], tex["shoe"])
-    skin = NEAR["skin"] if near else FAR["limb"]
-    picture.limb(knee, ankle, SHIN_PEN, skin)
-    picture.limb(hip, knee, THIGH_PEN, skin)
-    if near:
-        # The shorts over the top of the thigh.
-        thigh = math.degrees(math.atan2(knee[0] - hip[0], knee[1] - hip[1]))
-        picture.limb(hip, toward(hip, thigh, 4.0), (5, 2), NEAR["shorts"])
-
-
-def draw_arm(picture, shoulder, j, near):
-    """Swings against the leg of its side: forward as that leg pushes off behind. The near arm
-    keeps a blank edge against the shirt and the far limbs, so it reads as in front."""
-    swing = math.cos(2 * math.pi * (j - 4) / FRAMES)
-    upper = 8 + 42 * swing
-    lower = upper + 95 + 15 * swing  # the elbow closes as the arm comes forward
-    elbow = toward(shoulder, upper, UPPER_ARM)
-    wrist = toward(elbow, lower, FOREARM)
-    char = NEAR["arm"] if near else FAR["limb"]
-    halo = "".join(FAR.values()) + NEAR["shirt"] + NEAR["shorts"] if near else ""
-    picture.limb(shoulder, elbow, ARM_PEN, char, halo)
-    picture.limb(elbow, wrist, ARM_PEN, char, halo)
-    picture.limb(wrist, toward(wrist, lower + 20, 1.0), (3, 1), char, halo)  # the fist
+    def covers(self, x, y):
+        return (math.floor(x), math.floor(y / ROW)) in self.cells
 
 
 def torso_point(hip, up, forward):
@@ -180,47 +158,183 @@ def torso_point(hip, up, forward):
             hip[1] - up * math.cos(r) + forward * math.sin(r))
 
 
-# The torso's outlines as (up, forward) from the hip joint.
-SHIRT = [(4.0, 4.6), (9.0, 5.0), (12.0, 5.6), (14.5, 5.0), (15.8, 2.5), (16.2, -0.5),
-         (15.8, -3.5), (14.5, -5.2), (11.5, -5.4), (8.0, -4.6), (4.0, -4.6)]
-SHORTS = [(-1.5, 4.2), (4.5, 4.4), (4.5, -4.6), (1.5, -5.4), (-2.0, -4.4)]
+# The shoulder joint as (up, forward) from the hip joint.
+SHOULDER = (12.0, 0.5)
 
-# Drawn rather than sampled: a face in profile needs its nose and ear on exact cells.
-HEAD = [
-    "   _MMMM_",
-    "  MMMMMMM@",
-    " MMMMMM@.@)",
-    " MMMC@@@@@@>",
-    "  MM@@@@@@/",
+# Drawn rather than sampled, as it keeps its shape in every frame: the head in profile, its
+# eye, nose and ear on exact cells, the neck, the shirt with the round of the back and the
+# chest ahead, and the seat of the shorts. The thighs' legs of the shorts turn with the thighs.
+TRUNK = [
+    "     _MMMMM_",
+    "    MMMMMMMM@",
+    "   MMMMMMM@.@)",
+    "   MMMMMC@@@@@>",
+    "    MMMM@@@@@/",
+    "      M@@@@'",
+    "     _.@@@-.",
+    "   .'.......\\",
+    "   /........)",
+    "  |......../",
+    "  |.......|",
+    "  |......./",
+    " |========|",
+    " (========)",
+    "  `======'",
 ]
-HEAD_AT = (-6, -6)  # the head's top left, in cells from the neck
+TRUNK_AT = (15, 2)  # its top left, which puts the hip joint at the top of the shorts' middle row
+
+
+def arm_angles(j):
+    """The upper arm's angle and the forearm's, swinging against the leg of the same side:
+    furthest back as that leg reaches forward to land. The elbow closes as the arm comes
+    forward, so the hand rises to the chest in front and drops to the hip behind."""
+    swing = -math.cos(2 * math.pi * j / FRAMES)  # -1 back, 1 forward
+    upper = -12 + 40 * swing
+    return upper, upper + 96 + 10 * swing
+
+
+class Part:
+    """A named piece of the body: a shape and the character that fills it (a sprite's own)."""
+
+    def __init__(self, name, char, shape):
+        self.name, self.char, self.shape = name, char, shape
+
+
+def body(k):
+    """The parts of frame k, front to back."""
+    hip = HIP
+    near, far = k, (k + 6) % FRAMES
+    shoulder = torso_point(hip, *SHOULDER)
+
+    def arm(j, char, name):
+        upper, lower = arm_angles(j)
+        elbow = toward(shoulder, upper, UPPER_ARM)
+        wrist = toward(elbow, lower, FOREARM)
+        fist = toward(wrist, lower, 1.0)
+        # The arm shows from under the shirt's sleeve, which the torso's drawing holds; so it
+        # stays apart from the neck.
+        sleeve = toward(shoulder, upper, SLEEVE)
+        return [Part(name, char, Shape(Rod(sleeve, elbow, 1.5, 1.3), Rod(elbow, wrist, 1.3, 1.2),
+                                       Rod(wrist, fist, 1.5, 1.5)))]
+
+    def leg(j, skin, shoe, shorts, name):
+        knee, ankle, pitch = leg_joints(hip, j)
+        thigh = math.degrees(math.atan2(knee[0] - hip[0], knee[1] - hip[1]))
+        return [Part(name + "-shorts", shorts, Shape(Rod(hip, toward(hip, thigh, 4.5), 3.0, 2.8))),
+                Part(name + "-shoe", shoe,
+                     Shape(Outline([rotated(ankle, p, pitch) for p in SHOE]))),
+                Part(name, skin, Shape(Rod(hip, knee, 2.3, 2.0), Rod(knee, ankle, 2.0, 1.4)))]
+
+    return hip, (
+        arm(near, "@", "near-arm")
+        + leg(near, "@", "M", "=", "near-leg")
+        + [Part("trunk", None, Sprite(TRUNK, *TRUNK_AT))]
+        + leg(far, ":", "m", ":", "far-leg")
+        + arm(far, ":", "far-arm"))
+
+
+FAR = {"far-leg", "far-leg-shoe", "far-leg-shorts", "far-arm"}
+NEAR_LEG = {"near-leg", "near-leg-shoe", "near-leg-shorts"}
+# What a part keeps a blank edge against, among the parts behind it.
+HALO = {"near-arm": {"near-leg", "near-leg-shoe"} | FAR}
+# What a part is outlined against, besides the blank.
+OUTLINE = {"near-leg": FAR, "near-leg-shoe": FAR, "near-leg-shorts": FAR}
+# Parts drawn without outlines.
+PLAIN = {"near-leg-shoe", "far-leg-shoe", "trunk"}
+
+
+def stroke(shape, x, y):
+    """The line character for a side of the shape through (x, y), by its direction there; a
+    level edge keeps its fill, as an underscore would thin a limb seen side on to a line."""
+    h = 0.3
+    gx = shape.distance(x + h, y) - shape.distance(x - h, y)
+    gy = shape.distance(x, y + h) - shape.distance(x, y - h)
+    # the edge runs across the gradient; its angle from level (a '/' rises 63 degrees)
+    angle = math.degrees(math.atan2(abs(gx), abs(gy)))
+    if angle > 76:
+        return "|"
+    if angle > 24:
+        return "/" if gx * gy > 0 else "\\"
+    return None
+
+
+def picture(parts):
+    """Each cell takes a part, or stays blank; then the halos are cleared and the sides
+    stroked."""
+    sx, sy = SAMPLES
+    n = len(parts)
+    owner = {}
+    for r in range(HEIGHT):
+        for c in range(WIDTH):
+            counts = [0] * (n + 1)
+            for i in range(sx):
+                for k in range(sy):
+                    x, y = c + (i + 0.5) / sx, ROW * (r + (k + 0.5) / sy)
+                    for index, part in enumerate(parts):
+                        if part.shape.covers(x, y):
+                            counts[index] += 1
+                            break
+                    else:
+                        counts[n] += 1
+            # Covered more than blank: the part that covers most of it, the front-most on a tie,
+            # so a joint where two parts meet is not left open; but a near part that covers two
+            # fifths of it keeps it from a far one, so its edge stays whole where they cross.
+            if counts[n] * 2 <= sx * sy:
+                most = max(range(n), key=lambda i: (counts[i], -i))
+                front = next(i for i in range(n) if counts[i] * 5 >= sx * sy * 2 or i == most)
+                keeps = parts[most].name in OUTLINE.get(parts[front].name, ())
+                owner[c, r] = front if keeps else most
+
+    def neighbours(c, r):
+        return ((c - 1, r), (c + 1, r), (c, r - 1), (c, r + 1))
+
+    cleared = [q for q, m in owner.items()
+               if any(o < m and parts[m].name in HALO.get(parts[o].name, ())
+                      for o in (owner.get(p, n) for p in neighbours(*q)))]
+    for q in cleared:
+        del owner[q]
+    cells = {q: parts[m].char or parts[m].shape.cells[q] for q, m in owner.items()}
+
+    def outside(q, m):
+        if not (0 <= q[0] < WIDTH and 0 <= q[1] < HEIGHT):
+            return False
+        o = owner.get(q, n)
+        return o == n or (o > m and parts[o].name in OUTLINE.get(parts[m].name, ()))
+
+    # Per row, a run of one part's cells takes a stroke at each end that faces the outside, if
+    # the run is wide enough to keep fill between its strokes.
+    for r in range(HEIGHT):
+        c = 0
+        while c < WIDTH:
+            m = owner.get((c, r))
+            if m is None:
+                c += 1
+                continue
+            end = c
+            while owner.get((end + 1, r)) == m:
+                end += 1
+            part = parts[m]
+            if part.name not in PLAIN and end - c >= 2:
+                for q, side in (((c, r), -1), ((end, r), 1)):
+                    if outside((q[0] + side, r), m):
+                        mark = stroke(part.shape, q[0] + 0.5, ROW * (r + 0.5))
+                        if mark:
+                            cells[q] = mark
+            c = end + 1
+    return ["".join(cells.get((c, r), " ") for c in range(WIDTH)) for r in range(HEIGHT)]
 
 
 # Pebbles and tufts under the ground line: SPEED * FRAMES long, so the loop closes on it.
-GROUND_MARKS = "  .      ,    '     .     -   .   ` "
+GROUND_MARKS = "  .            ,           '             .            `           "[:SPEED * FRAMES]
 
 
 def frame(k):
-    hip = (HIP_X, G - HIP_HEIGHT[k % 6])
-    shoulder = torso_point(hip, 14.0, -0.5)
-    neck = torso_point(hip, 15.0, 1.2)
-    near, far = k, (k + 6) % FRAMES
-    picture = Picture()
-    draw_arm(picture, shoulder, far, False)
-    draw_leg(picture, hip, far, False)
-    picture.limb(neck, toward(neck, 165, 3.0), (3, 2), NEAR["skin"])
-    picture.polygon([torso_point(hip, u, f) for u, f in SHIRT], NEAR["shirt"])
-    picture.polygon([torso_point(hip, u, f) for u, f in SHORTS], NEAR["shorts"])
-    draw_leg(picture, hip, near, True)
-    draw_arm(picture, shoulder, near, True)
-
+    hip, parts = body(k)
     canvas = artfile.Canvas(WIDTH, HEIGHT)
     canvas.put(0, GROUND_ROW, ["_" * WIDTH])
     shift = SPEED * k % len(GROUND_MARKS)
     canvas.put(0, GROUND_ROW + 1, [(GROUND_MARKS * 2)[shift:shift + WIDTH]])
-    canvas.put(0, 0, picture.lines())
-    canvas.put(math.floor(neck[0]) + HEAD_AT[0], math.floor(neck[1] / ROW) + HEAD_AT[1], HEAD,
-               opaque=True)
+    canvas.put(0, 0, picture(parts))
     return canvas.text()
 
 

@@ -1,6 +1,7 @@
-// Renders frames/art/spidyswing.txt: a masked hero swinging on a web line over a city
-// skyline. The camera travels with him, so the city scrolls under him while he swings on one
-// web and flies on to the next; he is a skeleton posed from the swing and dressed in
+// Renders frames/art/spidyswing.txt: a masked hero swinging on a web line over a city at night.
+// The camera travels with him, so the nearer blocks scroll under him, each row at its own speed,
+// past a far skyline, a bridge and the moon that stand still, while he swings on one web and
+// flies on to the next; he is a skeleton posed from the swing and dressed in
 // ellipses and tapered limbs, rasterised with 4x8 samples per character cell.
 // Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "artfile.hpp"
 #include "raster.hpp"
@@ -39,34 +42,128 @@ class Dice {
   std::uint32_t state_;
 };
 
-// Rows of windows on a block, lined up with the character cells so every window is crisp.
-double windowInk(Vec p, double left, double top, std::uint32_t lit) {
+// Rows of windows on a block, lined up with the character cells so every window is crisp:
+// two cells wide every `across` columns (one cell when that is 3), on every `down`-th row.
+struct Windows {
+  int across, down;
+};
+
+double windowInk(Vec p, double left, double top, std::uint32_t lit, Windows w = {5, 3}) {
   const int col = int(std::floor(p.x - left)), row = int(std::floor((p.y - top) / 2));
-  if (col < 2 || row < 1 || col % 5 > 2 || col % 5 == 0 || row % 3 != 1) return 0.0;
+  const int inRow = col % w.across;
+  if (col < 2 || row < 1 || inRow == 0 || inRow > std::min(2, w.across - 2) || row % w.down != 1)
+    return 0.0;
   const std::uint32_t hash =
-      (std::uint32_t(col / 5) * 73856093u) ^ (std::uint32_t(row / 3) * 19349663u) ^ lit;
+      (std::uint32_t(col / w.across) * 73856093u) ^ (std::uint32_t(row / w.down) * 19349663u) ^ lit;
   return hash % 7 < 4 ? 0.5 : 0.2;
 }
 
-// Each layer of the city repeats along the street and scrolls by one repeat over the cycle, so
-// the last frame runs on into the first: the blocks ten columns a frame, the haze of towers
-// behind them half as fast.
-struct Layer {
-  int period;  // columns; the layer moves period / frameCount columns a frame
-  std::uint32_t seed;
-  double narrowest, widest;  // of a block, in columns
-  double highest, lowest;    // rows of the tops of its blocks
-  double tanks, storeys;     // how many of its blocks carry a water tank, or an upper storey
-};
-const Layer blocks{80, 7u, 22, 34, 125, 159, 0.3, 0.3};
-constexpr int hazePeriod = 40;
+// The farthest city stands still, as if at the horizon, and is drawn once across the whole
+// width, so nothing in it repeats: a skyline of towers, a tall spire on the left, a suspension
+// bridge on the right and the moon over it. A light stipple of dots in every other column, so
+// it reads as farther than the rows of hatch in front of it.
+double farInk(Vec p) { return int(std::floor(p.x)) % 2 ? 0.0 : 0.12; }
 
-// One period of hazy towers from `origin`: one silhouette, a light hatch with no outline.
+// The moon's top left cell, and the moon: a lit disc with its seas and craters.
+constexpr Vec moonAt{414, 12};
+constexpr std::array<std::string_view, 13> moon = {{
+    "        _.-''''''-._",
+    "     .-'::::::::::::'-.",
+    "   .'::::.-.::::___::::'.",
+    " /::::::(   )::.'   '.::::\\",
+    "|::::::::'-':::|     |:::::|",
+    "|:::___:::::::::'._.'::::::|",
+    "|::(   ):::::::::::::::::::|",
+    "|:::'-'::::::::::__::::::::|",
+    "|::::::::_::::::(  ):::::::|",
+    " \\::::::(_):::::'':::_::::/",
+    "   '.:::::::::::::::(_).'",
+    "     '-.::::::::::::.-'",
+    "        '-.______.-'",
+}};
+
+void drawFarCity(Canvas& canvas) {
+  // A few stars, fixed, in the open sky.
+  const int stars = canvas.newPlainPart();
+  Dice starDice(5150u);
+  for (int k = 0; k < 46; ++k) {
+    const Vec at{std::floor(starDice.roll(2, cols - 2)) + 0.5,
+                 2 * std::floor(starDice.roll(2, 70)) + 1};
+    const double ink = starDice.roll(0, 1) < 0.15 ? 0.3 : 0.12;
+    canvas.polygon(stars,
+                   {{at.x - 0.4, at.y - 0.8},
+                    {at.x + 0.4, at.y - 0.8},
+                    {at.x + 0.4, at.y + 0.8},
+                    {at.x - 0.4, at.y + 0.8}},
+                   [=](Vec) { return ink; });
+  }
+  // The moon is drawn by hand over the finished picture (moonAt); here it only hides the
+  // stars behind it.
+  canvas.ellipse(canvas.newPlainPart(), {moonAt.x + 14, 2 * moonAt.y + 13}, 14, 13, 0,
+                 Material{0.0, 0.0});
+
+  const int far = canvas.newPlainPart();
+  auto tower = [&](double left, double width, double top) {
+    canvas.polygon(
+        far, {{left, top}, {left + width, top}, {left + width, groundY}, {left, groundY}}, farInk);
+  };
+  Dice dice(1931u);
+  for (double x = -2; x < cols;) {
+    const double width = std::floor(dice.roll(5, 14));
+    // Lower under the bridge, where the river opens the view.
+    const bool river = x > 360;
+    tower(x, width, 2 * std::floor(river ? dice.roll(100, 118) : dice.roll(80, 112)));
+    x += width + std::floor(dice.roll(-1, 3));
+  }
+  // The spire: setbacks narrowing to a needle.
+  const double spire = 64;
+  tower(spire - 8, 16, 2 * 80);
+  tower(spire - 6, 12, 2 * 70);
+  tower(spire - 4, 8, 2 * 62);
+  tower(spire - 2, 4, 2 * 56);
+  canvas.line(far, {spire, 2 * 40}, {spire, 2 * 56});
+  // A second tall block with a stepped crown, right of the hero.
+  tower(336, 12, 2 * 76);
+  tower(338, 8, 2 * 71);
+  canvas.line(far, {342, 2 * 60}, {342, 2 * 71});
+  // The bridge: two towers, the main cable sagging between them and down to the banks, and the
+  // deck with its hangers.
+  const double deck = 2 * 100, towerTop = 2 * 84, west = 396, east = 476, bank = 366;
+  auto cable = [&](double x) {
+    if (x < west) return towerTop + (deck - 2 - towerTop) * (west - x) / (west - bank);
+    if (x > east) return towerTop + (deck - 2 - towerTop) * (x - east) / (west - bank);
+    const double t = (x - west) / (east - west);
+    return towerTop + (deck - 4 - towerTop) * 4 * t * (1 - t);
+  };
+  // The cable in pieces long enough that each row of it takes one stroke.
+  for (double x = bank; x < west; x = west) canvas.line(far, {x, cable(x)}, {west, cable(west)});
+  for (double x = west; x < east; x += 8) canvas.line(far, {x, cable(x)}, {x + 8, cable(x + 8)});
+  canvas.line(far, {east, cable(east)}, {cols + 1, cable(cols + 1)});
+  for (double x = bank + 4; x < cols; x += 5) {
+    if (std::abs(x - west) > 2 && std::abs(x - east) > 2)
+      canvas.line(far, {x, cable(x) + 2}, {x, deck});
+  }
+  canvas.line(far, {bank - 4, deck}, {cols + 1, deck});
+  for (const double at : {west, east}) {
+    canvas.line(far, {at - 1.5, towerTop - 2}, {at - 1.5, deck + 24});
+    canvas.line(far, {at + 1.5, towerTop - 2}, {at + 1.5, deck + 24});
+    canvas.line(far, {at - 1.5, towerTop + 8}, {at + 1.5, towerTop + 8});
+  }
+}
+
+// The nearer layers repeat along the street and scroll by one repeat over the cycle, so the
+// last frame runs on into the first. Their repeats differ, 80 columns for the blocks in front,
+// ten a frame, and 56 for the hazy towers behind, seven a frame, so the two come round together
+// only every 560 columns, more than the width.
+constexpr int hazePeriod = 56;
+constexpr int blockPeriod = 80;
+
+// One period of hazy towers from `origin`: a light hatch with no outline.
 void drawHaze(Canvas& canvas, int part, double origin) {
   Dice dice(20240611u);
   for (double x = 0; x < hazePeriod;) {
-    const double left = origin + x, width = std::min(dice.roll(8, 15), hazePeriod - x + 2);
-    const double top = dice.roll(170, 240);
+    const double left = origin + x, width = std::min(dice.roll(7, 14), hazePeriod - x + 1);
+    const double top = 2 * std::floor(dice.roll(112, 140));
     canvas.polygon(part,
                    {{left, top}, {left + width, top}, {left + width, groundY}, {left, groundY}},
                    [](Vec p) { return int(std::floor(p.y / 2)) % 2 ? 0.14 : 0.0; });
@@ -74,56 +171,86 @@ void drawHaze(Canvas& canvas, int part, double origin) {
   }
 }
 
-// One period of a layer of blocks with windows from `origin`, a whole column.
-void drawBlocks(Canvas& canvas, const Layer& layer, int origin) {
-  Dice dice(layer.seed);
-  for (double x = 0; x < layer.period;) {
-    // Blocks start on cell edges so their windows fill whole cells.
-    const double width = std::floor(dice.roll(layer.narrowest, layer.widest));
-    const double top = 2 * std::floor(dice.roll(layer.highest, layer.lowest));
+// The blocks in front, one period of them drawn by hand: each of its own height, windows and
+// roof, and none with a mark that stands out, so the repeat is hard to find.
+enum class Roof { flat, storey, steps, cornice };
+struct Block {
+  double left, width, top;  // columns, and the row of its roof
+  Roof roof;
+  Windows windows;
+  std::uint32_t lit;
+};
+constexpr std::array<Block, 5> street = {{
+    {0, 17, 146, Roof::storey, {5, 3}, 11u},
+    {19, 13, 158, Roof::flat, {4, 2}, 23u},
+    {34, 18, 141, Roof::steps, {5, 2}, 37u},
+    {54, 11, 153, Roof::cornice, {3, 3}, 41u},
+    {67, 12, 149, Roof::flat, {4, 3}, 59u},
+}};
+
+void drawBlocks(Canvas& canvas, double origin) {
+  for (const Block& b : street) {
+    const double left = origin + b.left, width = b.width, top = 2 * b.top;
     const int block = canvas.newPart();
-    const std::uint32_t lit = std::uint32_t(dice.roll(0, 1e6));
-    const double left = origin + std::floor(x);
     canvas.polygon(block,
                    {{left, top}, {left + width, top}, {left + width, groundY}, {left, groundY}},
-                   [=](Vec p) { return windowInk(p, left, top, lit); });
-    const double feature = dice.roll(0, 1);
-    if (feature < layer.tanks) {
-      // A water tank on legs.
-      const double mid = left + dice.roll(0.3, 0.7) * width;
-      const int tank = canvas.newPart();
-      canvas.polygon(
-          tank, {{mid - 7, top - 22}, {mid + 7, top - 22}, {mid + 7, top - 9}, {mid - 7, top - 9}},
-          [](Vec) { return 0.0; });
-      canvas.polygon(tank, {{mid - 8, top - 22}, {mid, top - 28}, {mid + 8, top - 22}},
-                     [](Vec) { return 0.0; });
-      canvas.line(tank, {mid - 5, top - 9}, {mid - 6, top});
-      canvas.line(tank, {mid + 5, top - 9}, {mid + 6, top});
-    } else if (feature < layer.tanks + layer.storeys) {
-      // A narrower upper storey and an aerial.
-      const double inset = std::floor(width * dice.roll(0.18, 0.3)), rise = dice.roll(14, 30);
-      const int storey = canvas.newPart();
-      canvas.polygon(storey,
-                     {{left + inset, top - rise},
-                      {left + width - inset, top - rise},
-                      {left + width - inset, top},
-                      {left + inset, top}},
-                     [=](Vec p) { return windowInk(p, left + inset, top - rise, lit + 1); });
-      const double mid = std::floor(left + width / 2) + 0.5;
-      canvas.line(storey, {mid, top - rise - dice.roll(16, 30)}, {mid, top - rise});
+                   [=](Vec p) { return windowInk(p, left, top, b.lit, b.windows); });
+    switch (b.roof) {
+      case Roof::flat:
+        break;
+      case Roof::storey: {
+        // A narrower upper storey.
+        const int storey = canvas.newPart();
+        canvas.polygon(
+            storey,
+            {{left + 4, top - 12},
+             {left + width - 4, top - 12},
+             {left + width - 4, top},
+             {left + 4, top}},
+            [=](Vec p) { return windowInk(p, left + 4, top - 12, b.lit + 1, b.windows); });
+        break;
+      }
+      case Roof::steps: {
+        // Two setbacks.
+        const int steps = canvas.newPart();
+        canvas.polygon(steps,
+                       {{left + 2, top - 8},
+                        {left + width - 2, top - 8},
+                        {left + width - 2, top},
+                        {left + 2, top}},
+                       [](Vec) { return 0.0; });
+        canvas.polygon(steps,
+                       {{left + 5, top - 14},
+                        {left + width - 5, top - 14},
+                        {left + width - 5, top - 8},
+                        {left + 5, top - 8}},
+                       [](Vec) { return 0.0; });
+        break;
+      }
+      case Roof::cornice: {
+        // A cornice a little wider than the block.
+        const int cornice = canvas.newPart();
+        canvas.polygon(cornice,
+                       {{left - 1, top - 4},
+                        {left + width + 1, top - 4},
+                        {left + width + 1, top},
+                        {left - 1, top}},
+                       [](Vec) { return 0.0; });
+        break;
+      }
     }
-    x += width + dice.roll(0, 6);
   }
 }
 
 void drawSkyline(Canvas& canvas, int frame) {
+  drawFarCity(canvas);
   const int haze = canvas.newPlainPart();
   const int hazeShift = hazePeriod * frame / frameCount;
   for (int copy = -1; copy * hazePeriod - hazeShift < cols; ++copy)
     drawHaze(canvas, haze, copy * hazePeriod - hazeShift);
-  const int shift = blocks.period * frame / frameCount;
-  for (int copy = -1; copy * blocks.period - shift < cols; ++copy)
-    drawBlocks(canvas, blocks, copy * blocks.period - shift);
+  const int shift = blockPeriod * frame / frameCount;
+  for (int copy = -1; copy * blockPeriod - shift < cols; ++copy)
+    drawBlocks(canvas, copy * blockPeriod - shift);
   // The street along the bottom.
   canvas.polygon(
       canvas.newPart(),
@@ -283,7 +410,19 @@ std::string render() {
     drawSkyline(canvas, f);
     drawHero(canvas, swingAt(double(f) / frameCount));
     if (f > 0) art += "\f\n";
-    for (const std::string& line : canvas.text()) art += line + "\n";
+    std::vector<std::string> lines = canvas.text();
+    // The moon, behind whatever is drawn over it.
+    for (std::size_t r = 0; r < moon.size(); ++r) {
+      std::string& line = lines[std::size_t(moonAt.y) + r];
+      const std::string_view row = moon[r];
+      const std::size_t first = row.find_first_not_of(' ');
+      line.resize(std::max(line.size(), std::size_t(moonAt.x) + row.size()), ' ');
+      for (std::size_t c = first; c < row.size(); ++c) {
+        char& cell = line[std::size_t(moonAt.x) + c];
+        if (cell == ' ') cell = row[c];
+      }
+    }
+    for (const std::string& line : lines) art += line + "\n";
   }
   return art;
 }
