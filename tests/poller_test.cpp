@@ -6,11 +6,12 @@
 #include <functional>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
+
+#include "tests/support/socket_pair.hpp"
 
 namespace {
 
@@ -31,16 +32,7 @@ struct Heard : platform::Watcher {
 
 class Pair : public testing::Test {
  protected:
-  Pair() {
-    int ends[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends), 0);
-    ours_ = ends[0];
-    theirs_ = ends[1];
-  }
-  ~Pair() override {
-    if (ours_ >= 0) close(ours_);
-    if (theirs_ >= 0) close(theirs_);
-  }
+  void SetUp() override { ASSERT_TRUE(pair_.made()); }
 
   // Runs the loop for a moment, as it would between two ticks.
   void runAWhile() {
@@ -50,8 +42,9 @@ class Pair : public testing::Test {
 
   boost::asio::io_context loop_;
   Poller& poller_ = Poller::of(loop_);
-  int ours_ = -1;
-  int theirs_ = -1;
+  support::SocketPair pair_;
+  const int ours_ = pair_.end(0);
+  const int theirs_ = pair_.end(1);
 };
 
 TEST_F(Pair, ReportsRoomAndThenInputOnceItArrives) {
@@ -86,7 +79,7 @@ TEST_F(Pair, ReportsTheOtherEndGoingAndItsSocketClosing) {
   // A watcher that asked for nothing but the end still hears of the whole connection's end.
   ASSERT_TRUE(poller_.change(ours_, heard, 0));
   heard.events.clear();
-  close(std::exchange(theirs_, -1));
+  pair_.close(1);
   runAWhile();
   ASSERT_FALSE(heard.events.empty());
   EXPECT_TRUE(heard.events.back() & EPOLLHUP);
@@ -94,25 +87,23 @@ TEST_F(Pair, ReportsTheOtherEndGoingAndItsSocketClosing) {
 }
 
 TEST_F(Pair, ASocketForgottenIsNeverReportedAgainNotEvenFromTheBatchAtHand) {
-  int others[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, others), 0);
+  support::SocketPair others;
+  ASSERT_TRUE(others.made());
   Heard first, second;
   // Both are ready at once; whichever hears first forgets both, as a stream that ends may
   // forget a socket whose readiness the same batch holds.
   const auto forgetBoth = [&] {
     poller_.forget(ours_, first);
-    poller_.forget(others[0], second);
+    poller_.forget(others.end(0), second);
   };
   first.then = forgetBoth;
   second.then = forgetBoth;
   ASSERT_TRUE(poller_.watch(ours_, first, EPOLLOUT));
-  ASSERT_TRUE(poller_.watch(others[0], second, EPOLLOUT));
+  ASSERT_TRUE(poller_.watch(others.end(0), second, EPOLLOUT));
   loop_.run_one_for(1s);
   EXPECT_EQ(first.events.size() + second.events.size(), 1u);
   runAWhile();
   EXPECT_EQ(first.events.size() + second.events.size(), 1u) << "heard after it was forgotten";
-  close(others[0]);
-  close(others[1]);
 }
 
 TEST_F(Pair, SaysWhenTheKernelRefuses) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/stream/stream.hpp"
+#include "tests/support/socket_pair.hpp"
 #include "tests/support/wire.hpp"
 
 namespace {
@@ -78,15 +79,7 @@ StreamTask play(boost::asio::io_context& loop, int fd, std::vector<Frame> frames
 
 class Connection : public testing::Test {
  protected:
-  Connection() {
-    int ends[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends), 0);
-    ours_ = ends[0];
-    theirs_ = ends[1];
-  }
-  ~Connection() override {
-    if (theirs_ >= 0) close(theirs_);
-  }
+  void SetUp() override { ASSERT_TRUE(pair_.made()); }
 
   // Reads what has come so far, running the loop meanwhile, until the other end sees the
   // connection close or `limit` passes.
@@ -125,8 +118,9 @@ class Connection : public testing::Test {
   }
 
   boost::asio::io_context loop_;
-  int ours_ = -1;  ///< the stream's, which it closes
-  int theirs_ = -1;
+  support::SocketPair pair_;
+  const int ours_ = pair_.release(0);  ///< the stream's, which it closes
+  const int theirs_ = pair_.end(1);
 };
 
 TEST_F(Connection, SendsTheHeadWithTheFirstFrameEachFrameAChunkAndEndsTheBody) {
