@@ -1,7 +1,7 @@
 // flipbook: plays text animations to curl, one frame after another, until the client leaves.
-#include "platform/http_server.hpp"
-#include "platform/log.hpp"
-#include "platform/log_options.hpp"
+#include "platform/base/log.hpp"
+#include "platform/base/log_options.hpp"
+#include "platform/http/server.hpp"
 #include "service.hpp"
 
 int main(int argc, char** argv) {
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
 
   const platform::Router router = service::routes();
   platform::HttpServer server(
-      [&router](platform::Response& w, platform::Request& r) { return router(w, r); });
+      [&router](platform::Response& w, const platform::Request& r) { return router(w, r); });
   LOG(info, "Serving...");
   LOG(fatal, "{}", server.listenAndServe(8080));
 }

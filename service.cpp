@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "frames/frames.hpp"
-#include "platform/json.hpp"
-#include "platform/log.hpp"
-#include "platform/stream.hpp"
+#include "platform/base/json.hpp"
+#include "platform/base/log.hpp"
+#include "platform/http/response.hpp"
+#include "platform/stream/stream.hpp"
 
 namespace service {
 
@@ -30,9 +31,6 @@ const std::vector<std::string> availableFrames = [] {
   return names;
 }();
 
-// Erases the screen and puts the cursor top left, so each frame draws over the last.
-constexpr std::string_view clearAndHome = "\x1b[2J\x1b[H";
-
 void writeJson(Response& w, const Request&, const json::Object& res, int status) {
   w.setHeader("Content-Type", "application/json");
   const std::string text = json::encode(res);
@@ -48,6 +46,8 @@ void notFoundHandler(Response& w, const Request& r) { writeJson(w, r, NotFoundMe
 
 void notCurledHandler(Response& w, const Request& r) { writeJson(w, r, NotCurledMessage, 417); }
 
+// Plays the named source until its client goes: to curl only, and only a name the catalogue
+// holds; anyone else gets a JSON refusal.
 platform::StreamTask handler(Response& w, const Request& r) {
   const std::string_view frameSource = r.var("frameSource");
   LOG(info, "Frame source {}", platform::log::quote(frameSource));
@@ -69,8 +69,8 @@ platform::StreamTask handler(Response& w, const Request& r) {
     co_await stream.sleep(source.GetSleep());
     if (i >= length) i = 0;
     const frames::FrameText frame = source.GetFrame(i);
-    stream.write({clearAndHome, frame.text(), "\n"}, {frame.chunk(), frame.deflatedChunk()});
-    co_await stream.flush();
+    // The clear-and-home prefix, the frame and an LF, in one piece, sent at once.
+    co_await stream.send(frame);
   }
   LOG(info, "Client stopped listening");
 }

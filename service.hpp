@@ -1,7 +1,7 @@
 #pragma once
 // The service's routes and handlers: the name list, the animation stream and the JSON refusals.
 
-#include "platform/router.hpp"
+#include "platform/http/router.hpp"
 
 namespace service {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/options.hpp"
+#include "platform/base/options.hpp"
 
 // Options with a number value, as both benchmark tools take them.
 namespace bench {

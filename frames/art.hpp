@@ -10,15 +10,12 @@
 namespace frames {
 
 /// A set's frames from the file of prepared frames the build makes of its art: for each frame
-/// the plain chunk, then the deflated one. The text is the plain chunk's data without the
-/// clear-and-home prefix before it and the LF after it.
+/// the bytes as sent, then the same deflated.
 inline std::vector<StoredFrame> storedFrames(std::string_view prepared) {
-  constexpr std::size_t prefix = 7;
   const std::vector<std::string_view> records = splitRecords(prepared);
   std::vector<StoredFrame> frames;
   for (std::size_t i = 0; i + 1 < records.size(); i += 2) {
-    const std::string_view sent = dataOf(records[i]);
-    frames.push_back({sent.substr(prefix, sent.size() - prefix - 1), records[i], records[i + 1]});
+    frames.push_back({records[i], records[i + 1]});
   }
   return frames;
 }
@@ -37,3 +34,9 @@ inline std::vector<StoredFrame> storedFrames(std::string_view prepared) {
                                                flipbook_frames_##name##_begin)}); \
     return frames;                                                                \
   }
+
+// Enters the set a file holds in the catalogue, under the names given:
+// FLIPBOOK_STORED_SET(Parrot, "parrot") enters Parrot() as "parrot". It goes at the end of the
+// set's file; the build names the entry after the file and lists every set's.
+#define FLIPBOOK_STORED_SET(source, ...) \
+  StoredSet FLIPBOOK_SET_ENTRY() { return {source(), {__VA_ARGS__}}; }

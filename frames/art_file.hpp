@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,23 +21,6 @@ inline std::vector<std::string_view> splitFrames(std::string_view art) {
   }
   frames.push_back(art);
   return frames;
-}
-
-/// `data` as one HTTP/1.1 chunk: its size in hexadecimal, CRLF, the data, CRLF.
-inline std::string chunkOf(std::string_view data) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string size;
-  for (std::size_t left = data.size(); size.empty() || left > 0; left /= 16) {
-    size.insert(size.begin(), digits[left % 16]);
-  }
-  return size + "\r\n" + std::string(data) + "\r\n";
-}
-
-/// The data of a chunk that `chunkOf` made.
-inline std::string_view dataOf(std::string_view chunk) {
-  const auto lineEnd = chunk.find("\r\n");
-  if (lineEnd == std::string_view::npos || chunk.size() < lineEnd + 4) return {};
-  return chunk.substr(lineEnd + 2, chunk.size() - lineEnd - 4);
 }
 
 /// Splits a file of records: each is a four-byte little-endian length, then its bytes.

@@ -9,4 +9,6 @@ FrameList BNRframes() { return bnrStoredFrames(); }
 
 FrameType BNR() { return DefaultFrameType(BNRframes()); }
 
+FLIPBOOK_STORED_SET(BNR, "bnr", "batman-running")
+
 }  // namespace frames

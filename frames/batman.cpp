@@ -9,4 +9,6 @@ FrameList BatmanFrames() { return batmanStoredFrames(); }
 
 FrameType Batman() { return DefaultFrameType(BatmanFrames()); }
 
+FLIPBOOK_STORED_SET(Batman, "batman")
+
 }  // namespace frames

@@ -9,4 +9,6 @@ FrameList coinFrames() { return coinStoredFrames(); }
 
 FrameType Coin() { return DefaultFrameType(coinFrames()); }
 
+FLIPBOOK_STORED_SET(Coin, "coin")
+
 }  // namespace frames

@@ -9,4 +9,6 @@ FrameList DonutFrames() { return donutStoredFrames(); }
 
 FrameType Donut() { return DefaultFrameType(DonutFrames()); }
 
+FLIPBOOK_STORED_SET(Donut, "donut")
+
 }  // namespace frames

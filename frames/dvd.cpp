@@ -16,4 +16,6 @@ FrameType Dvd() {
   return {DefaultGetFrame(dvdFrames()), DefaultGetLength(dvdFrames()), [] { return dvdPause; }};
 }
 
+FLIPBOOK_STORED_SET(Dvd, "dvd")
+
 }  // namespace frames

@@ -9,4 +9,6 @@ FrameList forrestFrames() { return forrestStoredFrames(); }
 
 FrameType Forrest() { return DefaultFrameType(forrestFrames()); }
 
+FLIPBOOK_STORED_SET(Forrest, "forrest")
+
 }  // namespace frames

@@ -10,8 +10,11 @@ constexpr std::chrono::nanoseconds defaultPause = std::chrono::milliseconds(70);
 
 FrameText FrameText::computed(std::string_view text) {
   FrameText frame;
-  frame.inlineSize_ = static_cast<std::uint8_t>(std::min(text.size(), inlineCapacity));
-  std::copy_n(text.begin(), frame.inlineSize_, frame.inline_.begin());
+  text = text.substr(0, computedCapacity);
+  char* end = std::copy(clearAndHome.begin(), clearAndHome.end(), frame.inline_.begin());
+  end = std::copy(text.begin(), text.end(), end);
+  end = std::copy(frameEnd.begin(), frameEnd.end(), end);
+  frame.inlineSize_ = static_cast<std::uint8_t>(end - frame.inline_.data());
   return frame;
 }
 
@@ -35,25 +38,13 @@ FrameType DefaultFrameType(FrameList frames) {
 }
 
 const std::unordered_map<std::string, FrameType>& FrameMap() {
-  static const std::unordered_map<std::string, FrameType> catalogue = {
-      {"clock", Clock()},
-      {"parrot", Parrot()},
-      {"nyan", Nyan()},
-      {"forrest", Forrest()},
-      {"coin", Coin()},
-      {"donut", Donut()},
-      {"knot", TorusKnot()},
-      {"torus-knot", TorusKnot()},
-      {"batman", Batman()},
-      {"bnr", BNR()},
-      {"batman-running", BNR()},
-      {"spidyswing", Spidy()},
-      {"zorvo", Zorvo()},
-      {"can-you-hear-me", Zorvo()},
-      {"playstation", PlayStation()},
-      {"quaz", QUAZ()},
-      {"dvd", Dvd()},
-  };
+  static const std::unordered_map<std::string, FrameType> catalogue = [] {
+    std::unordered_map<std::string, FrameType> sources = {{"clock", Clock()}};
+    for (const StoredSet& set : storedSets()) {
+      for (const std::string& name : set.names) sources.emplace(name, set.source);
+    }
+    return sources;
+  }();
   return catalogue;
 }
 

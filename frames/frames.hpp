@@ -12,40 +12,51 @@
 
 namespace frames {
 
-/// A stored frame: its text, and the bytes the stream sends for it (the clear-and-home prefix,
-/// the text and an LF) prepared at build time as one HTTP/1.1 chunk, plain and deflated.
+/// What a stream sends for a frame: clear-and-home, which erases the screen and puts the cursor
+/// top left so that each frame draws over the last, then the frame's text, then `frameEnd`.
+constexpr std::string_view clearAndHome = "\x1b[2J\x1b[H";
+constexpr std::string_view frameEnd = "\n";
+
+/// The text of what a stream sends for a frame: the bytes between clear-and-home and the end.
+constexpr std::string_view textOf(std::string_view sent) {
+  return sent.substr(clearAndHome.size(), sent.size() - clearAndHome.size() - frameEnd.size());
+}
+
+/// A stored frame in the forms a stream sends it, prepared at build time: the bytes as sent
+/// (clear-and-home, the text, the frame's end), and the same bytes deflated as one piece of a
+/// gzip body (raw deflate from an empty window, ended by a sync flush).
 struct StoredFrame {
-  std::string_view text;
-  std::string_view chunk;
-  std::string_view deflatedChunk;
+  std::string_view sent;
+  std::string_view deflated;
+
+  std::string_view text() const { return textOf(sent); }
 };
 
-/// The text of one frame: a stored frame, not copied, or a short computed text held inline.
+/// One frame: a stored frame, not copied, or a short computed text held inline.
 class FrameText {
  public:
   /// A frame kept elsewhere for the life of the process.
   static FrameText stored(const StoredFrame& frame) { return FrameText(frame); }
-  /// A short computed frame, copied in; longer text is cut at the capacity.
+  /// A short computed frame, copied in; text past `computedCapacity` bytes is cut.
   static FrameText computed(std::string_view text);
 
-  std::string_view text() const {
-    return stored_ ? stored_->text : std::string_view(inline_.data(), inlineSize_);
+  static constexpr std::size_t computedCapacity = 40;
+
+  /// The frame's text, as its source gives it.
+  std::string_view text() const { return textOf(sent()); }
+  /// What a stream sends for this frame: clear-and-home, the text and the frame's end.
+  std::string_view sent() const {
+    return stored_ ? stored_->sent : std::string_view(inline_.data(), inlineSize_);
   }
-  /// The stream's bytes for this frame as one chunk, prepared at build time; empty for a
-  /// computed frame.
-  std::string_view chunk() const { return stored_ ? stored_->chunk : std::string_view(); }
-  /// The same bytes deflated, as one chunk of a gzip body; empty for a computed frame.
-  std::string_view deflatedChunk() const {
-    return stored_ ? stored_->deflatedChunk : std::string_view();
-  }
+  /// The bytes sent, deflated at build time; empty for a computed frame.
+  std::string_view deflated() const { return stored_ ? stored_->deflated : std::string_view(); }
 
  private:
-  static constexpr std::size_t inlineCapacity = 48;
   FrameText() = default;
   explicit FrameText(const StoredFrame& stored) : stored_(&stored) {}
 
   const StoredFrame* stored_ = nullptr;
-  std::array<char, inlineCapacity> inline_{};
+  std::array<char, clearAndHome.size() + computedCapacity + frameEnd.size()> inline_{};
   std::uint8_t inlineSize_ = 0;
 };
 
@@ -68,33 +79,15 @@ FrameText getClockFrame(std::int64_t index);
 std::int64_t getClockLength();
 FrameType Clock();
 
-// The stored sets, one file each.
-FrameList parrotFrames();
-FrameType Parrot();
-FrameList nyanFrames();
-FrameType Nyan();
-FrameList forrestFrames();
-FrameType Forrest();
-FrameList coinFrames();
-FrameType Coin();
-FrameList DonutFrames();
-FrameType Donut();
-FrameList KnotFrames();
-FrameType TorusKnot();
-FrameList BatmanFrames();
-FrameType Batman();
-FrameList BNRframes();
-FrameType BNR();
-FrameList spidyframes();
-FrameType Spidy();
-FrameList zorvoFrames();
-FrameType Zorvo();
-FrameList playStationFrames();
-FrameType PlayStation();
-FrameList quazFrame();
-FrameType QUAZ();
-FrameList dvdFrames();
-FrameType Dvd();
+/// A stored set as the catalogue enters it: its source and the names it goes by.
+struct StoredSet {
+  FrameType source;
+  std::vector<std::string> names;
+};
+
+/// Every stored set, one file each in frames/ (see FLIPBOOK_STORED_SET in art.hpp), as the
+/// build found them.
+std::vector<StoredSet> storedSets();
 
 /// The catalogue: every name a client may ask for, with its source. Built on first use, before
 /// the service listens, and only read afterwards.

@@ -9,4 +9,6 @@ FrameList KnotFrames() { return knotStoredFrames(); }
 
 FrameType TorusKnot() { return DefaultFrameType(KnotFrames()); }
 
+FLIPBOOK_STORED_SET(TorusKnot, "knot", "torus-knot")
+
 }  // namespace frames

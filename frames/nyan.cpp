@@ -9,4 +9,6 @@ FrameList nyanFrames() { return nyanStoredFrames(); }
 
 FrameType Nyan() { return DefaultFrameType(nyanFrames()); }
 
+FLIPBOOK_STORED_SET(Nyan, "nyan")
+
 }  // namespace frames

@@ -9,4 +9,6 @@ FrameList parrotFrames() { return parrotStoredFrames(); }
 
 FrameType Parrot() { return DefaultFrameType(parrotFrames()); }
 
+FLIPBOOK_STORED_SET(Parrot, "parrot")
+
 }  // namespace frames

@@ -9,4 +9,6 @@ FrameList playStationFrames() { return playstationStoredFrames(); }
 
 FrameType PlayStation() { return DefaultFrameType(playStationFrames()); }
 
+FLIPBOOK_STORED_SET(PlayStation, "playstation")
+
 }  // namespace frames

@@ -9,4 +9,6 @@ FrameList quazFrame() { return quazStoredFrames(); }
 
 FrameType QUAZ() { return DefaultFrameType(quazFrame()); }
 
+FLIPBOOK_STORED_SET(QUAZ, "quaz")
+
 }  // namespace frames

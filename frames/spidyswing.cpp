@@ -9,4 +9,6 @@ FrameList spidyframes() { return spidyswingStoredFrames(); }
 
 FrameType Spidy() { return DefaultFrameType(spidyframes()); }
 
+FLIPBOOK_STORED_SET(Spidy, "spidyswing")
+
 }  // namespace frames

@@ -9,4 +9,6 @@ FrameList zorvoFrames() { return zorvoStoredFrames(); }
 
 FrameType Zorvo() { return DefaultFrameType(zorvoFrames()); }
 
+FLIPBOOK_STORED_SET(Zorvo, "zorvo", "can-you-hear-me")
+
 }  // namespace frames

@@ -6,9 +6,9 @@
 #include <boost/beast/http/parser.hpp>
 
 #include "fuzz/property.hpp"
-#include "platform/request.hpp"
-#include "platform/router.hpp"
-#include "platform/url.hpp"
+#include "platform/http/request.hpp"
+#include "platform/http/router.hpp"
+#include "platform/http/url.hpp"
 #include "service.hpp"
 
 namespace http = boost::beast::http;
@@ -24,14 +24,14 @@ const Router& router() {
   return routes;
 }
 
-// The request as the server would see it with `target` on its request line, if it would.
-std::optional<Request> requestFor(std::string_view target) {
+// The request as the server would parse it with `target` on its request line, if it would.
+std::optional<Request::Parsed> requestFor(std::string_view target) {
   const std::string head = "GET " + std::string(target) + " HTTP/1.1\r\nHost: h\r\n\r\n";
   http::request_parser<http::empty_body, Request::Fields::allocator_type> parser;
   boost::system::error_code error;
   parser.put(boost::asio::buffer(head), error);
   if (error || !parser.is_header_done()) return std::nullopt;
-  return Request::from(parser.get().base(), parser.keep_alive());
+  return Request::Parsed::from(parser.get().base(), parser.keep_alive());
 }
 
 std::vector<std::string_view> elementsOf(std::string_view path) {
@@ -69,15 +69,16 @@ void checkSplit(std::string_view target) {
 }
 
 void checkRouting(std::string_view target) {
-  const auto request = requestFor(target);
-  if (!request) return;
-  const Router::Decision decision = router().decide(*request);
+  const auto parsed = requestFor(target);
+  if (!parsed) return;
+  const Request request(*parsed);
+  const Router::Decision decision = router().decide(request);
   if (decision.kind != Router::Decision::Kind::redirect) {
-    require(url::cleanPath(request->path()) == request->path(), "only clean paths are routed");
-    if (decision.kind == Router::Decision::Kind::route && decision.route == 1) {
-      const std::string_view name = decision.vars.at(0).second;
+    require(url::cleanPath(request.path()) == request.path(), "only clean paths are routed");
+    if (decision.kind == Router::Decision::Kind::route && decision.route == "/{frameSource}") {
+      const std::string_view name = decision.vars.at(0).value;
       require(!name.empty() && name.find('/') == std::string_view::npos &&
-                  "/" + std::string(name) == request->path(),
+                  "/" + std::string(name) == request.path(),
               "a variable binds one whole segment");
     }
     return;
@@ -86,13 +87,13 @@ void checkRouting(std::string_view target) {
     const auto byte = static_cast<unsigned char>(c);
     require(byte > 0x20 && byte != 0x7f, "a Location holds no blank or control byte");
   }
-  require(url::split(decision.location).query == request->targetParts().query,
+  require(url::split(decision.location).query == request.targetParts().query,
           "a redirect keeps the query as sent");
   const auto followed = requestFor(decision.location);
   require(followed.has_value(), "a Location is a valid request target");
-  require(router().decide(*followed).kind != Router::Decision::Kind::redirect,
+  require(router().decide(Request(*followed)).kind != Router::Decision::Kind::redirect,
           "a redirect leads to no further redirect");
-  require(followed->path() == url::cleanPath(request->path()),
+  require(Request(*followed).path() == url::cleanPath(request.path()),
           "a redirect leads to the clean path");
 }
 

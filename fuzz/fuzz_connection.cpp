@@ -14,9 +14,10 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include "fuzz/property.hpp"
-#include "platform/http_server.hpp"
-#include "platform/router.hpp"
+#include "platform/http/router.hpp"
+#include "platform/http/server.hpp"
 #include "service.hpp"
+#include "tests/support/wire.hpp"
 
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
@@ -30,7 +31,7 @@ namespace {
 const platform::HttpServer::RequestHandler& handler() {
   static const platform::Router router = service::routes();
   static const platform::HttpServer::RequestHandler handle =
-      [](Response& response, Request& request) { router(response, request); };
+      [](Response& response, const Request& request) { router(response, request); };
   return handle;
 }
 
@@ -84,72 +85,38 @@ struct Answer {
 
 bool isRefusal(int status) { return status == 400 || status == 431 || status == 505; }
 
-bool isTokenChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) ||
-         std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-// Reads one chunked body at the front of `bytes`; false when it is malformed or cut short.
-bool skipChunked(std::string_view& bytes) {
-  for (;;) {
-    const auto lineEnd = bytes.find("\r\n");
-    if (lineEnd == std::string_view::npos || lineEnd == 0) return false;
-    std::size_t size = 0;
-    for (const char c : bytes.substr(0, lineEnd)) {
-      if (!std::isxdigit(static_cast<unsigned char>(c)) || size > (1u << 24)) return false;
-      size = size * 16 + static_cast<std::size_t>(std::stoi(std::string(1, c), nullptr, 16));
-    }
-    bytes.remove_prefix(lineEnd + 2);
-    if (bytes.size() < size + 2 || bytes.substr(size, 2) != "\r\n") return false;
-    bytes.remove_prefix(size + 2);
-    if (size == 0) return true;
-  }
-}
-
 // Splits what the client received into answers, each a well-formed response whose head holds
-// only proper header lines. The answer to a HEAD request carries no body.
-std::vector<Answer> answersIn(std::string_view bytes, const std::vector<std::string>& methods) {
+// only proper header lines, read with the tests' wire reader. The answer to a HEAD request
+// carries no body.
+std::vector<Answer> answersIn(std::string received, const std::vector<std::string>& methods) {
+  support::Wire wire(std::move(received));
   std::vector<Answer> answers;
-  while (!bytes.empty()) {
-    const auto headEnd = bytes.find("\r\n\r\n");
-    require(headEnd != std::string_view::npos, "an answer has a whole head");
-    std::string_view head = bytes.substr(0, headEnd + 2);
-    bytes.remove_prefix(headEnd + 4);
-    require(head.starts_with("HTTP/1.1 ") && head.size() > 13 && head[12] == ' ',
-            "an answer begins with a status line");
-    Answer answer;
-    answer.status = std::stoi(std::string(head.substr(9, 3)));
-    head.remove_prefix(head.find("\r\n") + 2);
-    std::optional<std::size_t> length;
-    bool chunked = false;
-    while (!head.empty()) {
-      const auto lineEnd = head.find("\r\n");
-      const std::string_view line = head.substr(0, lineEnd);
-      head.remove_prefix(lineEnd + 2);
-      const auto colon = line.find(": ");
-      require(colon != std::string_view::npos && colon > 0, "a header line is a name and value");
-      for (const char c : line.substr(0, colon))
-        require(isTokenChar(c), "a header name is a token");
-      for (const char c : line) require(c != '\r' && c != '\n', "a header line is one line");
-      const std::string_view name = line.substr(0, colon);
-      const std::string_view value = line.substr(colon + 2);
-      if (name == "Content-Length") length = std::stoul(std::string(value));
-      if (name == "Transfer-Encoding") chunked = value == "chunked";
-      if (name == "Connection") answer.closes = value == "close";
-    }
+  while (!wire.buffered().empty()) {
+    require(wire.buffered().find("\r\n\r\n") != std::string::npos, "an answer has a whole head");
+    const auto head = wire.head();
+    require(head.has_value(), "an answer is a status line and header lines of a name and value");
+    require(head->statusLine.starts_with("HTTP/1.1 "), "an answer begins with a status line");
+    Answer answer{head->status, head->header("Connection") == "close"};
+    const bool chunked = head->header("Transfer-Encoding") == "chunked";
+    const bool statesLength = head->header("Content-Length").has_value();
     const std::size_t index = answers.size();
     const bool toHead =
         index < methods.size() && methods[index] == "HEAD" && !isRefusal(answer.status);
     if (toHead || answer.status == 204 || answer.status == 304 || answer.status < 200) {
       // no body
     } else if (chunked) {
-      require(skipChunked(bytes), "a chunked body is well formed");
-    } else if (length) {
-      require(bytes.size() >= *length, "a body is as long as its head says");
-      bytes.remove_prefix(*length);
+      for (;;) {
+        const auto data = wire.chunk();
+        require(data.has_value(), "a chunked body is well formed");
+        if (data->empty()) break;
+      }
+    } else if (statesLength) {
+      const auto length = head->contentLength();
+      require(length.has_value(), "a length is a number");
+      require(wire.exactly(*length).has_value(), "a body is as long as its head says");
     } else {
       require(answer.closes, "a body without a length ends the connection");
-      bytes = {};
+      wire.rest();
     }
     answers.push_back(answer);
   }
@@ -237,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   settle(context);
 
   const std::vector<std::string> methods = requestsIn(input);
-  const std::vector<Answer> answers = answersIn(received, methods);
+  const std::vector<Answer> answers = answersIn(std::move(received), methods);
   const std::size_t requests = methods.size();
   require(answers.size() <= requests + 1, "at most one answer per request");
   for (std::size_t i = 0; i < answers.size(); ++i) {

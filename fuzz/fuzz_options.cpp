@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "fuzz/property.hpp"
-#include "platform/log_options.hpp"
-#include "platform/options.hpp"
+#include "platform/base/log_options.hpp"
+#include "platform/base/options.hpp"
 
 using platform::Options;
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "fuzz/property.hpp"
-#include "platform/url.hpp"
+#include "platform/http/url.hpp"
 
 namespace url = platform::url;
 

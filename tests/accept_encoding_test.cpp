@@ -1,5 +1,5 @@
 // Which Accept-Encoding fields accept gzip.
-#include "platform/accept_encoding.hpp"
+#include "platform/http/accept_encoding.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "frames/frames.hpp"
+#include "tests/support/played.hpp"
 #include "tests/support/text.hpp"
 
 namespace {
@@ -63,11 +64,13 @@ std::optional<Colour> takeCell(std::string_view& text) {
 
 using support::linesOf;
 
+std::vector<std::string_view> dvdFrames() { return support::framesPlayedAs("dvd"); }
+
 // The recording as the stream plays it: every frame followed by an LF.
 std::string recording() {
   std::string text;
-  for (const frames::StoredFrame& frame : frames::dvdFrames()) {
-    text += frame.text;
+  for (const std::string_view frame : dvdFrames()) {
+    text += frame;
     text += '\n';
   }
   return text;
@@ -133,11 +136,11 @@ TEST(Dvd, CellsAreReadOnlyInTheirExactForm) {
 }
 
 TEST(Dvd, FramesAreTheRecordingCutEveryHundredAndFiftyRows) {
-  const frames::FrameList frameList = frames::dvdFrames();
+  const std::vector<std::string_view> frameList = dvdFrames();
   ASSERT_EQ(frameList.size(), frameCount);
   for (std::size_t index = 0; index < frameList.size(); ++index) {
     SCOPED_TRACE("frame " + std::to_string(index));
-    const std::string_view frame = frameList[index].text;
+    const std::string_view frame = frameList[index];
     const auto lines = linesOf(frame);
     if (index + 1 < frameList.size()) {
       EXPECT_EQ(lines.size(), rowsPerFrame);

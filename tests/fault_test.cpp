@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/http_server.hpp"
+#include "platform/http/server.hpp"
 #include "tests/support/catalogue.hpp"
 #include "tests/support/client.hpp"
 #include "tests/support/constants.hpp"
@@ -312,17 +312,15 @@ TEST_F(FaultTest, AbruptEndsStopStreamsAndFreeDescriptors) {
 }
 
 // The service on one core, so that it runs one loop and every connection shares it.
+int childCore = -1;
+
 void closeInheritedOnOneCore() {
   closeInherited();
+  if (childCore < 0) return;
   cpu_set_t cores;
-  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return;
-  for (int core = 0; core < CPU_SETSIZE; ++core) {
-    if (!CPU_ISSET(core, &cores)) continue;
-    CPU_ZERO(&cores);
-    CPU_SET(core, &cores);
-    sched_setaffinity(0, sizeof cores, &cores);
-    return;
-  }
+  CPU_ZERO(&cores);
+  CPU_SET(childCore, &cores);
+  sched_setaffinity(0, sizeof cores, &cores);
 }
 
 // Reads `streams` together for `duration`: the longest any of them waited between two frames.
@@ -347,6 +345,8 @@ milliseconds longestFrameGap(std::vector<std::unique_ptr<Stream>>& streams, mill
 }
 
 TEST_F(FaultTest, AnUploadingStreamDelaysNobodyOnItsLoop) {
+  // The loop's delays should be the upload's alone, not those of other work on the machine.
+  childCore = idlestCore();
   startService(closeInheritedOnOneCore);
   std::vector<std::unique_ptr<Stream>> neighbours;
   for (int i = 0; i < 10; ++i) {

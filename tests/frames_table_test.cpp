@@ -1,84 +1,30 @@
-// Every stored set against its row: frame count, lines per frame, widest line, characters, pause.
+// Every stored set against its row of the tests' catalogue: frame count, lines per frame, widest
+// line, characters, pause, and its art file.
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "frames/frames.hpp"
+#include "tests/support/art.hpp"
 #include "tests/support/catalogue.hpp"
+#include "tests/support/played.hpp"
 #include "tests/support/text.hpp"
 
-namespace {
-
-using namespace std::chrono_literals;
-
-struct Range {
-  std::size_t min, max;
-};
-
-// Which characters a set may show, besides LF, TABs at line starts or among trailing blanks.
-enum class Characters { printableAscii, asciiAndTwoShades, blocks, colourCells };
-
-struct StoredSet {
-  std::vector<std::string> names;
-  frames::FrameList (*frameList)();
-  std::size_t frameCount;
-  Range lines;
-  Range columns;
-  Characters characters;
-  std::chrono::milliseconds pause;
-};
-
-const std::vector<StoredSet> storedSets = {
-    {{"parrot"}, frames::parrotFrames, 10, {18, 18}, {39, 48}, Characters::printableAscii, 70ms},
-    {{"nyan"}, frames::nyanFrames, 12, {39, 39}, {55, 76}, Characters::printableAscii, 70ms},
-    {{"forrest"}, frames::forrestFrames, 12, {29, 29}, {32, 40}, Characters::printableAscii, 70ms},
-    {{"coin"}, frames::coinFrames, 7, {32, 32}, {49, 50}, Characters::printableAscii, 70ms},
-    {{"donut"}, frames::DonutFrames, 12, {21, 23}, {52, 63}, Characters::asciiAndTwoShades, 70ms},
-    {{"knot", "torus-knot"},
-     frames::KnotFrames,
-     40,
-     {32, 33},
-     {35, 61},
-     Characters::printableAscii,
-     70ms},
-    {{"batman"}, frames::BatmanFrames, 34, {38, 38}, {113, 113}, Characters::printableAscii, 70ms},
-    {{"bnr", "batman-running"},
-     frames::BNRframes,
-     10,
-     {174, 174},
-     {400, 400},
-     Characters::printableAscii,
-     70ms},
-    {{"spidyswing"},
-     frames::spidyframes,
-     8,
-     {184, 184},
-     {500, 500},
-     Characters::printableAscii,
-     70ms},
-    {{"zorvo", "can-you-hear-me"},
-     frames::zorvoFrames,
-     27,
-     {36, 36},
-     {70, 70},
-     Characters::printableAscii,
-     70ms},
-    {{"playstation"},
-     frames::playStationFrames,
-     2,
-     {51, 51},
-     {100, 100},
-     Characters::printableAscii,
-     70ms},
-    {{"quaz"}, frames::quazFrame, 14, {32, 33}, {98, 99}, Characters::blocks, 70ms},
-    {{"dvd"}, frames::dvdFrames, 34, {147, 150}, {100, 100}, Characters::colourCells, 100ms},
-};
+namespace support {
 
 // Names the set in failure messages instead of dumping its bytes.
 void PrintTo(const StoredSet& set, std::ostream* out) { *out << set.names.front(); }
+
+}  // namespace support
+
+namespace {
+
+using support::Characters;
+using support::StoredSet;
+
+using support::framesPlayedAs;
 
 using support::linesOf;
 
@@ -158,13 +104,16 @@ char32_t firstForbidden(std::string_view line, Characters characters) {
 
 class StoredSetTest : public testing::TestWithParam<StoredSet> {};
 
-TEST_P(StoredSetTest, FramesMatchTheirRow) {
+TEST_P(StoredSetTest, FramesMatchTheirRowAndTheirArt) {
   const StoredSet& set = GetParam();
-  const frames::FrameList frameList = set.frameList();
+  const std::vector<std::string_view> frameList = framesPlayedAs(set.names.front());
+  const std::vector<std::string> art = support::framesOfArt(set.art);
   ASSERT_EQ(frameList.size(), set.frameCount);
+  ASSERT_EQ(art.size(), set.frameCount) << "frames/art/" << set.art << ".txt";
   for (std::size_t index = 0; index < frameList.size(); ++index) {
     SCOPED_TRACE(set.names.front() + " frame " + std::to_string(index));
-    const auto lines = linesOf(frameList[index].text);
+    EXPECT_TRUE(frameList[index] == art[index]) << "differs from frames/art/" << set.art << ".txt";
+    const auto lines = linesOf(frameList[index]);
     EXPECT_GE(lines.size(), set.lines.min);
     EXPECT_LE(lines.size(), set.lines.max);
     std::size_t widest = 0;
@@ -180,7 +129,7 @@ TEST_P(StoredSetTest, FramesMatchTheirRow) {
 
 TEST_P(StoredSetTest, EveryNamePlaysTheSetWithItsPause) {
   const StoredSet& set = GetParam();
-  const frames::FrameList frameList = set.frameList();
+  const std::vector<std::string_view> frameList = framesPlayedAs(set.names.front());
   for (const std::string& name : set.names) {
     SCOPED_TRACE(name);
     const auto found = frames::FrameMap().find(name);
@@ -190,7 +139,8 @@ TEST_P(StoredSetTest, EveryNamePlaysTheSetWithItsPause) {
     EXPECT_EQ(source.GetSleep(), set.pause);
     for (std::size_t index = 0; index < frameList.size(); ++index) {
       EXPECT_EQ(source.GetFrame(static_cast<std::int64_t>(index)).text().data(),
-                frameList[index].text.data());
+                frameList[index].data())
+          << "not the same frame, or a copy of it";
     }
   }
 }
@@ -199,15 +149,13 @@ std::string nameOf(const testing::TestParamInfo<StoredSet>& info) {
   return info.param.names.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, StoredSetTest, testing::ValuesIn(storedSets), nameOf);
+INSTANTIATE_TEST_SUITE_P(Catalogue, StoredSetTest, testing::ValuesIn(support::storedSets), nameOf);
 
 TEST(Catalogue, HoldsEveryStoredNameAndTheClock) {
-  std::set<std::string> expected = {"clock"};
-  for (const StoredSet& set : storedSets) expected.insert(set.names.begin(), set.names.end());
-  std::set<std::string> present;
-  for (const auto& [name, source] : frames::FrameMap()) present.insert(name);
-  EXPECT_EQ(present, expected);
-  EXPECT_EQ(expected, std::set<std::string>(support::catalogue.begin(), support::catalogue.end()));
+  std::vector<std::string> present;
+  for (const auto& [name, source] : frames::FrameMap()) present.push_back(name);
+  std::sort(present.begin(), present.end());
+  EXPECT_EQ(present, support::catalogue);
 }
 
 }  // namespace

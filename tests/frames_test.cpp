@@ -13,12 +13,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Ten frames of a text alone, with nothing prepared for them.
+// Ten frames of one digit each as a stream sends them, with nothing deflated.
+const std::vector<std::string> tenSent = [] {
+  std::vector<std::string> sent;
+  for (char digit = '0'; digit <= '9'; ++digit)
+    sent.push_back("\x1b[2J\x1b[H" + std::string(1, digit) + "\n");
+  return sent;
+}();
 const std::vector<frames::StoredFrame> tenFrames = [] {
   std::vector<frames::StoredFrame> frames;
-  for (const std::string_view text : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}) {
-    frames.push_back({text, {}, {}});
-  }
+  for (const std::string& sent : tenSent) frames.push_back({sent, {}});
   return frames;
 }();
 
@@ -29,9 +33,9 @@ TEST(DefaultFrameType, PlaysItsListAndStartsAgainPastTheEnd) {
   for (const auto& [index, frame] : {std::pair{0, "0"}, {9, "9"}, {10, "0"}, {23, "3"}}) {
     EXPECT_EQ(source.GetFrame(index).text(), frame) << index;
   }
-  EXPECT_EQ(source.GetFrame(3).text().data(), tenFrames[3].text.data()) << "served without a copy";
+  EXPECT_EQ(source.GetFrame(3).sent().data(), tenSent[3].data()) << "served without a copy";
   const frames::FrameType copy = source;
-  EXPECT_EQ(copy.GetFrame(13).text().data(), tenFrames[3].text.data());
+  EXPECT_EQ(copy.GetFrame(13).sent().data(), tenSent[3].data());
 }
 
 TEST(SplitFrames, ReadsFramesSeparatedByFormFeedLines) {
@@ -40,12 +44,16 @@ TEST(SplitFrames, ReadsFramesSeparatedByFormFeedLines) {
   EXPECT_EQ(frames::splitFrames("\n\f\n\n"), (std::vector<std::string_view>{"", ""}));
 }
 
-TEST(FrameText, KeepsShortComputedTextInline) {
+TEST(FrameText, KeepsShortComputedTextInlineAsItIsSent) {
   const std::string text = "2024-03-15T14:07:09Z";
   const frames::FrameText frame = frames::FrameText::computed(text);
   const frames::FrameText copy = frame;
   EXPECT_EQ(copy.text(), text);
+  EXPECT_EQ(copy.sent(), "\x1b[2J\x1b[H" + text + "\n");
   EXPECT_NE(copy.text().data(), frame.text().data());
+  EXPECT_TRUE(copy.deflated().empty());
+  const std::string longest(frames::FrameText::computedCapacity, 'x');
+  EXPECT_EQ(frames::FrameText::computed(longest + "yz").sent(), "\x1b[2J\x1b[H" + longest + "\n");
 }
 
 class ClockInZone : public testing::Test {

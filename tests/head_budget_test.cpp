@@ -1,6 +1,6 @@
 // What a connection's requests may hold: its account over the shared budget, and the arena its
 // parsed fields live in.
-#include "platform/head_budget.hpp"
+#include "platform/http/head_budget.hpp"
 
 #include <iterator>
 #include <string>
@@ -12,7 +12,7 @@
 #include <boost/beast/http/parser.hpp>
 #include <gtest/gtest.h>
 
-#include "platform/request.hpp"
+#include "platform/http/request.hpp"
 
 namespace {
 

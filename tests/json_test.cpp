@@ -1,5 +1,5 @@
 // The replies' JSON: compact, members sorted, and escaped so that it is safe in a page.
-#include "platform/json.hpp"
+#include "platform/base/json.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The log entry format, one write per entry, fatal entries and stack traces, and how outside
 // text is quoted.
-#include "platform/log.hpp"
+#include "platform/base/log.hpp"
 
 #include <cstdlib>
 #include <ctime>
@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/standard_error.hpp"
-#include "platform/utf8.hpp"
+#include "platform/base/standard_error.hpp"
+#include "platform/base/utf8.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The log's one writer: entries whole and in order, a full queue, a reader that stalls or goes.
-#include "platform/log_writer.hpp"
+#include "platform/base/log_writer.hpp"
 
 #include <atomic>
 #include <fcntl.h>

@@ -1,11 +1,11 @@
 // The command line: accepted and rejected forms, messages, and the usage summary.
-#include "platform/options.hpp"
+#include "platform/base/options.hpp"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/log_options.hpp"
+#include "platform/base/log_options.hpp"
 #include "tests/support/quoted.hpp"
 #include "tests/support/usage.hpp"
 

@@ -1,11 +1,10 @@
-// Every stored frame as the build prepares it: the stream's bytes for that frame as one chunk,
-// and deflated as one chunk of a gzip body, decodable at once after any frame before it, so that
-// a gzip stream may play the frames in the order it plays them.
+// Every stored frame as the build prepares it: the stream's bytes for that frame, and the same
+// deflated as one piece of a gzip body, decodable at once after any frame before it, so that a
+// gzip stream may play the frames in the order it plays them.
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "frames/art_file.hpp"
 #include "frames/frames.hpp"
 #include "tests/support/catalogue.hpp"
 #include "tests/support/constants.hpp"
@@ -21,14 +20,14 @@ std::string onScreen(std::string_view text) {
   return std::string(clearAndHome) + std::string(text) + "\n";
 }
 
-TEST(PreparedFrames, HoldTheStreamsBytesForEachFrameAsOneChunk) {
+TEST(PreparedFrames, HoldTheStreamsBytesForEachFrame) {
   for (const std::string& name : catalogue) {
     if (name == "clock") continue;
     SCOPED_TRACE(name);
     const frames::FrameType& source = frames::FrameMap().at(name);
     for (std::int64_t i = 0; i < source.GetLength(); ++i) {
       const frames::FrameText frame = source.GetFrame(i);
-      EXPECT_EQ(frame.chunk(), frames::chunkOf(onScreen(frame.text()))) << "frame " << i;
+      EXPECT_EQ(frame.sent(), onScreen(frame.text())) << "frame " << i;
     }
   }
 }
@@ -44,9 +43,8 @@ TEST(PreparedFrames, DeflatedOnesDecodeFrameByFrameInThePlayingOrder) {
     // Every frame in order, then round again from the first.
     for (std::int64_t i = 0; i <= length; ++i) {
       const frames::FrameText frame = source.GetFrame(i % length);
-      const std::string_view deflated = frames::dataOf(frame.deflatedChunk());
+      const std::string_view deflated = frame.deflated();
       ASSERT_FALSE(deflated.empty()) << "frame " << i % length;
-      EXPECT_EQ(frames::chunkOf(deflated), frame.deflatedChunk());
       const auto decoded = decoder.feed(deflated);
       ASSERT_TRUE(decoded) << "the decoder fails on frame " << i % length;
       EXPECT_TRUE(*decoded == onScreen(frame.text()))
@@ -55,9 +53,10 @@ TEST(PreparedFrames, DeflatedOnesDecodeFrameByFrameInThePlayingOrder) {
   }
 }
 
-TEST(PreparedFrames, AComputedFrameHasNone) {
+TEST(PreparedFrames, AComputedFrameHasNothingDeflated) {
   const frames::FrameText frame = frames::Clock().GetFrame(0);
-  EXPECT_TRUE(frame.chunk().empty() && frame.deflatedChunk().empty());
+  EXPECT_EQ(frame.sent(), onScreen(frame.text()));
+  EXPECT_TRUE(frame.deflated().empty());
 }
 
 }  // namespace

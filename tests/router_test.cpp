@@ -1,9 +1,12 @@
 // Path cleaning, percent-coding and the service's routing decision for one request.
-#include "platform/router.hpp"
+#include "platform/http/router.hpp"
 
+#include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
-#include "platform/url.hpp"
+#include "platform/http/connection.hpp"
+#include "platform/http/response.hpp"
+#include "platform/http/url.hpp"
 #include "service.hpp"
 #include "tests/support/quoted.hpp"
 
@@ -49,28 +52,24 @@ TEST(PercentCoding, EncodesAPathForAHeader) {
   EXPECT_EQ(platform::url::percentEncodePath("/AZaz09-._~$&+,/:;=@"), "/AZaz09-._~$&+,/:;=@");
 }
 
-// The routes in the order service::routes() adds them.
-constexpr std::size_t listRoute = 0;
-constexpr std::size_t streamRoute = 1;
-
-// What the router should decide: a route with the variables it binds, a redirect to a
-// location, or a refusal.
+// What the router should decide: a route, named by its template, with the variables it binds;
+// a redirect to a location; or a refusal.
 struct Decision {
   Kind kind;
-  std::size_t route = 0;
-  platform::Router::Vars vars;
-  std::string location;
+  std::string_view route = {};
+  std::vector<std::pair<std::string, std::string>> vars = {};
+  std::string location = {};
 };
 
-const Decision list{Kind::route, listRoute, {}, {}};
+const Decision list{Kind::route, "/list"};
 Decision stream(std::string_view frameSource) {
-  return {Kind::route, streamRoute, {{"frameSource", std::string(frameSource)}}, {}};
+  return {Kind::route, "/{frameSource}", {{"frameSource", std::string(frameSource)}}};
 }
 Decision redirect(std::string_view location) {
-  return {Kind::redirect, 0, {}, std::string(location)};
+  return {Kind::redirect, {}, {}, std::string(location)};
 }
-const Decision methodNotAllowed{Kind::methodNotAllowed, 0, {}, {}};
-const Decision notFound{Kind::notFound, 0, {}, {}};
+const Decision methodNotAllowed{Kind::methodNotAllowed};
+const Decision notFound{Kind::notFound};
 
 struct RouteCase {
   std::string_view method;
@@ -82,6 +81,14 @@ void PrintTo(const RouteCase& test, std::ostream* out) {
   *out << test.method << " " << support::quoted(test.target);
 }
 
+platform::Request::Head headOf(std::string_view method, std::string_view target) {
+  platform::Request::Head head;
+  head.method_string(method);
+  head.target(target);
+  head.version(11);
+  return head;
+}
+
 class Routing : public testing::TestWithParam<RouteCase> {
  protected:
   const platform::Router router_ = service::routes();
@@ -89,20 +96,18 @@ class Routing : public testing::TestWithParam<RouteCase> {
 
 TEST_P(Routing, DecidesWhatAnswersTheRequest) {
   const RouteCase& test = GetParam();
-  platform::Request::Head head;
-  head.method_string(test.method);
-  head.target(test.target);
-  head.version(11);
-  const auto request = platform::Request::from(head, true);
-  ASSERT_TRUE(request);
-  const auto decision = router_.decide(*request);
+  const auto parsed = platform::Request::Parsed::from(headOf(test.method, test.target), true);
+  ASSERT_TRUE(parsed);
+  const auto decision = router_.decide(platform::Request(*parsed));
   EXPECT_EQ(decision.kind, test.decision.kind);
   if (test.decision.kind == Kind::redirect) {
     EXPECT_EQ(decision.location, test.decision.location);
   }
   if (test.decision.kind == Kind::route) {
     EXPECT_EQ(decision.route, test.decision.route);
-    EXPECT_EQ(decision.vars, test.decision.vars);
+    std::vector<std::pair<std::string, std::string>> vars;
+    for (const auto& [name, value] : decision.vars) vars.emplace_back(name, value);
+    EXPECT_EQ(vars, test.decision.vars);
   }
 }
 
@@ -137,5 +142,33 @@ const RouteCase routeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Router, Routing, testing::ValuesIn(routeCases));
+
+TEST(Router, HandsARouteItsVariablesAndTheFallbackNone) {
+  platform::Router router;
+  std::vector<std::string> seen;
+  router.handle("/{set}/{frame}", {"GET"}, [&](platform::Response&, const platform::Request& r) {
+    seen = {"route", std::string(r.var("set")), std::string(r.var("frame")),
+            std::string(r.var("other"))};
+  });
+  router.setFallback([&](platform::Response&, const platform::Request& r) {
+    seen = {"fallback", std::string(r.var("set"))};
+  });
+  boost::asio::io_context loop;
+  platform::Connection connection{platform::Socket(loop)};
+  const std::pair<std::string_view, std::vector<std::string>> cases[] = {
+      {"/parrot/3", {"route", "parrot", "3", ""}},
+      {"/a%2Fb/%20", {"fallback", ""}},
+      {"/parrot", {"fallback", ""}},
+  };
+  for (const auto& [target, expected] : cases) {
+    const auto parsed = platform::Request::Parsed::from(headOf("GET", target), true);
+    ASSERT_TRUE(parsed);
+    const platform::Request request(*parsed);
+    platform::Response response(connection, request);
+    router(response, request);
+    EXPECT_EQ(seen, expected) << target;
+    EXPECT_EQ(request.var("set"), "") << "the request itself keeps no variables";
+  }
+}
 
 }  // namespace

@@ -34,26 +34,28 @@ std::string onScreen(std::string_view frame) {
 class CompressedStream : public ServiceTest {};
 
 TEST_F(CompressedStream, EveryNameDecodesToThePlainStreamsFrames) {
-  for (const auto& [name, art] : storedSets) {
-    SCOPED_TRACE(name);
-    const auto frames = framesOfArt(art);
-    Client client;
-    Wire wire(client);
-    ASSERT_TRUE(client.send(streamRequest(name, curlCompressed)));
-    const auto head = wire.head();
-    ASSERT_TRUE(head);
-    EXPECT_EQ(head->statusLine, "HTTP/1.1 200 OK");
-    EXPECT_EQ(head->header("Content-Encoding"), "gzip");
-    EXPECT_EQ(head->header("Vary"), "Accept-Encoding");
-    EXPECT_EQ(head->header("Transfer-Encoding"), "chunked");
-    EXPECT_EQ(head->count("Content-Type") + head->count("Content-Length"), 0u);
-    Gunzip decoder;
-    for (std::size_t i = 0; i < 3; ++i) {
-      const auto chunk = wire.chunk();
-      ASSERT_TRUE(chunk) << "no chunk " << i;
-      const auto decoded = decoder.feed(*chunk);
-      ASSERT_TRUE(decoded) << "chunk " << i << " is not gzip";
-      EXPECT_TRUE(*decoded == onScreen(frames[i % frames.size()])) << "chunk " << i;
+  for (const StoredSet& set : storedSets) {
+    for (const std::string& name : set.names) {
+      SCOPED_TRACE(name);
+      const auto frames = framesOfArt(set.art);
+      Client client;
+      Wire wire(client);
+      ASSERT_TRUE(client.send(streamRequest(name, curlCompressed)));
+      const auto head = wire.head();
+      ASSERT_TRUE(head);
+      EXPECT_EQ(head->statusLine, "HTTP/1.1 200 OK");
+      EXPECT_EQ(head->header("Content-Encoding"), "gzip");
+      EXPECT_EQ(head->header("Vary"), "Accept-Encoding");
+      EXPECT_EQ(head->header("Transfer-Encoding"), "chunked");
+      EXPECT_EQ(head->count("Content-Type") + head->count("Content-Length"), 0u);
+      Gunzip decoder;
+      for (std::size_t i = 0; i < 3; ++i) {
+        const auto chunk = wire.chunk();
+        ASSERT_TRUE(chunk) << "no chunk " << i;
+        const auto decoded = decoder.feed(*chunk);
+        ASSERT_TRUE(decoded) << "chunk " << i << " is not gzip";
+        EXPECT_TRUE(*decoded == onScreen(frames[i % frames.size()])) << "chunk " << i;
+      }
     }
   }
 }

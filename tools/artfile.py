@@ -4,6 +4,13 @@ from pathlib import Path
 
 
 FRAME_SEPARATOR = "\n\f\n"
+# What the stream sends before each frame: erase the screen, then the cursor to the top left.
+CLEAR_AND_HOME = "\x1b[2J\x1b[H"
+
+
+def sent(frame) -> str:
+    """What the stream sends for a frame: clear-and-home, the frame and an LF."""
+    return CLEAR_AND_HOME + frame + "\n"
 
 
 def join_frames(frames) -> str:

@@ -6,8 +6,6 @@ import time
 
 import artfile
 
-CLEAR_AND_HOME = "\x1b[2J\x1b[H"
-
 
 def main() -> None:
     path = sys.argv[1]
@@ -17,7 +15,7 @@ def main() -> None:
     index = 0
     while True:
         time.sleep(pause)
-        sys.stdout.write(CLEAR_AND_HOME + frames[index] + "\n")
+        sys.stdout.write(artfile.sent(frames[index]))
         sys.stdout.flush()
         index = (index + 1) % len(frames)
         if once and index == 0:

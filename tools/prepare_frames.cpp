@@ -1,11 +1,11 @@
 // Prepares each frame of a set's art in the forms the stream sends it, so that a frame costs one
 // send from read-only data. Run by the build:
 //   prepare_frames ART_FILE OUT_FILE
-// A frame's bytes on the wire are the clear-and-home prefix, the frame and an LF. They become one
-// HTTP/1.1 chunk as they are, and one chunk of a gzip body deflated: raw deflate that starts with
-// an empty window and ends with a sync flush and no final block, so that any sequence of them
-// after a gzip header decodes frame by frame as each arrives. OUT_FILE holds, frame by frame,
-// the plain chunk and then the deflated one, each after its four-byte little-endian length.
+// What a stream sends for a frame is clear-and-home, the frame and the frame's end; for a gzip
+// body the same deflated: raw deflate that starts with an empty window and ends with a sync
+// flush and no final block, so that any sequence of them after a gzip header decodes frame by
+// frame as each arrives. OUT_FILE holds, frame by frame, the bytes as sent and then deflated,
+// each after its four-byte little-endian length.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -15,10 +15,9 @@
 #include <zlib.h>
 
 #include "frames/art_file.hpp"
+#include "frames/frames.hpp"
 
 namespace {
-
-constexpr std::string_view clearAndHome = "\x1b[2J\x1b[H";
 
 std::string deflated(const std::string& bytes) {
   z_stream stream{};
@@ -57,14 +56,15 @@ int main(int argc, char** argv) {
   const std::string art{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::string out;
   for (const std::string_view frame : frames::splitFrames(art)) {
-    const std::string sent = std::string(clearAndHome) + std::string(frame) + "\n";
+    const std::string sent =
+        std::string(frames::clearAndHome) + std::string(frame) + std::string(frames::frameEnd);
     const std::string piece = deflated(sent);
     if (piece.empty()) {
       std::fprintf(stderr, "%s: deflate failed on %s\n", argv[0], argv[1]);
       return 1;
     }
-    appendRecord(out, frames::chunkOf(sent));
-    appendRecord(out, frames::chunkOf(piece));
+    appendRecord(out, sent);
+    appendRecord(out, piece);
   }
   std::ofstream(argv[2], std::ios::binary) << out;
   return 0;

@@ -92,7 +92,7 @@ def screens(frames):
     screen = Screen(width, height)
     shots = []
     for frame in frames:
-        screen.play("\x1b[2J\x1b[H" + frame + "\n")
+        screen.play(artfile.sent(frame))
         shots.append(screen.snapshot())
     # Rows that no frame ever draws on (a picture that overdraws itself) are left out.
     used = 1 + max(y for shot in shots for y, row in enumerate(shot)

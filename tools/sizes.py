@@ -25,7 +25,6 @@ import artfile
 import sets
 
 ROOT = Path(__file__).resolve().parent.parent
-CLEAR_AND_HOME = 7
 ESCAPE = re.compile(r"\x1b\[([0-9;]*)([A-Za-z])")
 CLOCK_FRAMES = ["2026-01-01T00:00:00Z", "2026-01-01T00:00:00+05:30"]  # UTC, and any other zone
 
@@ -68,13 +67,13 @@ def chunk_bytes(body):
 
 
 def wire_bytes(frame):
-    return chunk_bytes(CLEAR_AND_HOME + len(frame.encode("utf-8")) + 1)
+    return chunk_bytes(len(artfile.sent(frame).encode("utf-8")))
 
 
 def gzip_wire_bytes(frame):
     """Each frame deflated alone from an empty window and ended by a sync flush, as the build
     prepares it; the clock's frames go out in stored blocks (5 bytes each)."""
-    sent = b"\x1b[2J\x1b[H" + frame.encode("utf-8") + b"\n"
+    sent = artfile.sent(frame).encode("utf-8")
     if frame in CLOCK_FRAMES:
         return chunk_bytes(5 + len(sent))
     deflater = zlib.compressobj(9, zlib.DEFLATED, -15, 9)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/options.hpp"
+#include "platform/base/options.hpp"
 
 namespace loadgen {
 

@@ -1,12 +1,16 @@
 #pragma once
 // What a running process holds, read from /proc.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <map>
+#include <sched.h>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 
 namespace support {
 
@@ -33,6 +37,44 @@ inline long residentKilobytes(pid_t pid) {
   }
   std::fclose(file);
   return kilobytes;
+}
+
+/// Each core's idle and waiting time so far, in clock ticks, from /proc/stat.
+inline std::map<int, unsigned long long> idleTicks() {
+  std::map<int, unsigned long long> idle;
+  FILE* file = std::fopen("/proc/stat", "r");
+  if (!file) return idle;
+  char line[512];
+  while (std::fgets(line, sizeof line, file)) {
+    int core;
+    unsigned long long user, nice, system, idleTime, waiting;
+    if (std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu", &core, &user, &nice, &system, &idleTime,
+                    &waiting) == 6) {
+      idle[core] = idleTime + waiting;
+    }
+  }
+  std::fclose(file);
+  return idle;
+}
+
+/// Of the cores this process may run on, the one idle longest over a short look, so that what
+/// runs on it alone meets as little of the machine's other work as may be; -1 if none is known.
+inline int idlestCore() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return -1;
+  const auto before = idleTicks();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto after = idleTicks();
+  int idlest = -1;
+  unsigned long long most = 0;
+  for (const auto& [core, ticks] : after) {
+    if (core >= CPU_SETSIZE || !CPU_ISSET(core, &allowed) || !before.contains(core)) continue;
+    if (idlest < 0 || ticks - before.at(core) > most) {
+      idlest = core;
+      most = ticks - before.at(core);
+    }
+  }
+  return idlest;
 }
 
 }  // namespace support

@@ -1,5 +1,5 @@
 #pragma once
-// The bytes arriving on a connection, read as HTTP: heads, bodies, chunks.
+// The bytes arriving on a connection, or already received, read as HTTP: heads, bodies, chunks.
 
 #include <algorithm>
 #include <cctype>
@@ -10,8 +10,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/client.hpp"
 #include "tests/support/wait.hpp"
@@ -42,9 +40,26 @@ struct Reply {
     }
     return std::nullopt;
   }
+  /// The body's stated length: 0 when none is stated, nothing when it is not a number.
+  std::optional<std::size_t> contentLength() const {
+    const auto stated = header("Content-Length");
+    if (!stated) return 0;
+    std::size_t length = 0;
+    const char* const end = stated->data() + stated->size();
+    const auto [last, error] = std::from_chars(stated->data(), end, length);
+    if (stated->empty() || error != std::errc() || last != end) return std::nullopt;
+    return length;
+  }
 };
 
-/// A head up to and including its empty line, or nothing when it is not one.
+inline bool isTokenChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) ||
+         std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+/// A head up to and including its empty line, or nothing when it is not one as the service
+/// writes heads: a status line, then field lines of a token, a colon, a blank and the value,
+/// each one line.
 inline std::optional<Reply> parseHead(std::string_view head) {
   Reply reply;
   auto end = head.find("\r\n");
@@ -56,11 +71,12 @@ inline std::optional<Reply> parseHead(std::string_view head) {
   for (head.remove_prefix(end + 2); (end = head.find("\r\n")) > 0; head.remove_prefix(end + 2)) {
     if (end == std::string_view::npos) return std::nullopt;
     const std::string_view field = head.substr(0, end);
-    const auto colon = field.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    std::string_view value = field.substr(colon + 1);
-    while (value.starts_with(' ')) value.remove_prefix(1);
-    reply.headers.emplace_back(lowerCase(field.substr(0, colon)), std::string(value));
+    const auto colon = field.find(": ");
+    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+    const std::string_view name = field.substr(0, colon);
+    if (!std::all_of(name.begin(), name.end(), isTokenChar)) return std::nullopt;
+    if (field.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+    reply.headers.emplace_back(lowerCase(name), std::string(field.substr(colon + 2)));
   }
   return reply;
 }
@@ -69,7 +85,9 @@ inline std::optional<Reply> parseHead(std::string_view head) {
 /// stays for the next.
 class Wire {
  public:
-  explicit Wire(Client& client) : client_(client) {}
+  explicit Wire(Client& client) : client_(&client) {}
+  /// Reads `received` alone, as bytes of a connection that has ended.
+  explicit Wire(std::string received) : buffer_(std::move(received)) {}
 
   /// Everything up to and including `delimiter`, once it arrives within `limit`.
   std::optional<std::string> until(std::string_view delimiter, milliseconds limit = 5s) {
@@ -98,15 +116,16 @@ class Wire {
   std::optional<Reply> reply(milliseconds limit = 5s) {
     auto reply = head(limit);
     if (!reply) return std::nullopt;
-    std::size_t length = 0;
-    if (const auto stated = reply->header("Content-Length")) length = std::stoul(*stated);
-    const auto body = exactly(length, limit);
+    const auto length = reply->contentLength();
+    if (!length) return std::nullopt;
+    const auto body = exactly(*length, limit);
     if (!body) return std::nullopt;
     reply->body = *body;
     return reply;
   }
 
-  /// The data of the next chunk; empty for the last chunk.
+  /// The data of the next chunk; empty for the last chunk. Nothing when it is cut short, or is
+  /// not a chunk (`malformed` then says what came instead).
   std::optional<std::string> chunk(milliseconds limit = 5s) {
     const auto sizeLine = until("\r\n", limit);
     if (!sizeLine) return std::nullopt;
@@ -114,30 +133,38 @@ class Wire {
     const char* const sizeEnd = sizeLine->data() + sizeLine->size() - 2;
     const auto [end, error] = std::from_chars(sizeLine->data(), sizeEnd, size, 16);
     if (error != std::errc() || end != sizeEnd) {
-      ADD_FAILURE() << "not a chunk size line: " << *sizeLine;
+      malformed_ = "not a chunk size line: " + *sizeLine;
       return std::nullopt;
     }
     auto data = exactly(size + 2, limit);
-    if (!data || !data->ends_with("\r\n")) return std::nullopt;
+    if (!data || !data->ends_with("\r\n")) {
+      if (data) malformed_ = "a chunk of " + std::to_string(size) + " bytes not ended by CRLF";
+      return std::nullopt;
+    }
     data->resize(size);
     return data;
   }
+
+  /// Everything that came and has not been read: for a body that the connection's end ends.
+  std::string rest() { return take(buffer_.size()); }
 
   /// Whether the service closes the connection within `limit`; bytes before that stay buffered.
   bool closes(milliseconds limit = 2s) {
     const auto end = Clock::now() + limit;
     while (more(end)) {
     }
-    return client_.closedByPeer();
+    return !client_ || client_->closedByPeer();
   }
 
   const std::string& buffered() const { return buffer_; }
+  /// What came where a chunk should have, if one was not.
+  const std::string& malformed() const { return malformed_; }
 
  private:
   // Whether more bytes arrived before `end`.
   bool more(Clock::time_point end) {
-    while (!client_.closedByPeer() && Clock::now() < end) {
-      const std::string bytes = client_.receive(left(end));
+    while (client_ && !client_->closedByPeer() && Clock::now() < end) {
+      const std::string bytes = client_->receive(left(end));
       if (!bytes.empty()) {
         buffer_ += bytes;
         return true;
@@ -152,8 +179,9 @@ class Wire {
     return taken;
   }
 
-  Client& client_;
+  Client* client_ = nullptr;
   std::string buffer_;
+  std::string malformed_;
 };
 
 /// Sends one request on a new connection and reads the reply.
