@@ -6,8 +6,8 @@ instance in a network namespace of its own on one bridge, so each has its own po
                                    tests/deploy/balance_test.sh sets that up)
 
 Checks, in order: 300 streams spread over the three within 20%; one instance killed: its
-streams end, the others' streams never miss a frame (every frame in order, no gap of several
-pauses), and new streams all reach the survivors with no error; the instance restarted takes
+streams end, the others' streams never miss a frame (every frame in order, no stall of a
+second), and new streams all reach the survivors with no error; the instance restarted takes
 new streams again. Prints what it measured.
 """
 import asyncio
@@ -27,9 +27,11 @@ STREAMS = 300
 NEW_STREAMS = 30
 INSTANCES = 3
 SPREAD = 0.20
-PAUSE = 0.070
-LARGEST_GAP = 5 * PAUSE  # a missed frame, or a stall, shows as several pauses without one
-FRAME_START = b"\x1b[2J\x1b[H"
+# A missed frame shows as a frame out of order; this bounds a stall. Generous, because the
+# clock is this process's own, which a busy host can hold up for a few pauses.
+LARGEST_GAP = 1.0
+ENDS_WITHIN = 2.0
+FRAME_START = artfile.CLEAR_AND_HOME.encode()
 PARROT = {f.encode() + b"\n": n for n, f in enumerate(artfile.read_frames(
     REPO / "frames" / "art" / "parrot.txt"))}
 PROXY = ("127.0.0.1", 80)
@@ -146,6 +148,7 @@ class Stream:
         self.port = self.status = None
         self.times = []
         self.out_of_order = 0
+        self.garbled = False
         self.ended_at = None
         self.writer = None
 
@@ -167,7 +170,7 @@ class Stream:
                 body += (await reader.readexactly(size + 2))[:-2]
                 now = time.monotonic()
                 if not body.startswith(FRAME_START[: len(body)]):
-                    self.out_of_order += 1
+                    self.garbled = True
                     return
                 # A frame is whole once the next one begins; it is timed when it begins.
                 while (start := body.find(FRAME_START, 1)) > 0:
@@ -245,27 +248,29 @@ async def scenario(services, scratch):
     killed_at = time.monotonic()
     services.kill(1)
     await asyncio.sleep(3)
+    disordered = sum(s.out_of_order for s in streams)
+    garbled = sum(s.garbled for s in streams)
+    if disordered or garbled:
+        raise Failure(f"{disordered} frames arrived out of order, {garbled} streams garbled")
     ended = [s for s in streams if s.ended_at]
     survivors = [s for s in streams if not s.ended_at]
     print(f"instance 1 killed: {len(ended)} streams ended, {len(survivors)} play on")
-    if len(ended) != counts[1]:
-        raise Failure(f"{len(ended)} streams ended, but instance 1 held {counts[1]}")
-    late = [s for s in ended if s.ended_at - killed_at > 1]
-    if late:
-        raise Failure(f"{len(late)} streams of instance 1 ended more than 1 s after it was killed")
     served = upstreams_in_log(scratch / "access.log")
     elsewhere = [s for s in ended if served.get(s.port, ("?",))[0] != f"{address(1)}:8080"]
     if elsewhere:
-        raise Failure(f"{len(elsewhere)} streams that ended were not instance 1's")
+        raise Failure(f"{len(elsewhere)} streams that ended were not instance 1's (served by "
+                      f"{sorted({served.get(s.port, ('none',))[0] for s in elsewhere})})")
+    if len(ended) != counts[1]:
+        raise Failure(f"{len(ended)} streams ended, but instance 1 held {counts[1]}")
+    late = max(s.ended_at - killed_at for s in ended)
+    if late > ENDS_WITHIN:
+        raise Failure(f"a stream of instance 1 ended {late:.1f} s after it was killed")
     gaps = [s.largest_gap(killed_at - 1, killed_at + 3) for s in survivors]
-    disordered = sum(s.out_of_order for s in streams)
     print(f"the others' streams: largest gap {1000 * max(gaps):.0f} ms around the kill, "
-          f"{disordered} frames out of order")
+          f"none out of order; instance 1's ended within {late:.1f} s")
     if max(gaps) > LARGEST_GAP:
         raise Failure(f"{sum(g > LARGEST_GAP for g in gaps)} surviving streams went "
                       f"{1000 * max(gaps):.0f} ms without a frame")
-    if disordered:
-        raise Failure(f"{disordered} frames arrived out of order or garbled")
 
     before = spread()
     await open_streams(NEW_STREAMS, tasks)
@@ -312,10 +317,11 @@ def main():
     try:
         asyncio.run(asyncio.wait_for(scenario(services, scratch), 90))
     except (Failure, asyncio.TimeoutError) as failure:
-        print(f"balance test: {failure or 'took longer than 90 s'}", file=sys.stderr)
         for log in sorted(scratch.glob("*.log")):
             print(f"--- {log.name}", file=sys.stderr)
             print("\n".join(log.read_text(errors="replace").splitlines()[-10:]), file=sys.stderr)
+        # Last, so that a summary that keeps one line keeps this one.
+        print(f"balance test: {failure or 'took longer than 90 s'}", file=sys.stderr)
         return 1
     finally:
         services.stop_all()

@@ -14,8 +14,12 @@ import statistics
 import subprocess
 import sys
 import time
+from pathlib import Path
 
-FRAME_START = b"\x1b[2J\x1b[H"
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
+import artfile  # noqa: E402
+
+FRAME_START = artfile.CLEAR_AND_HOME.encode()
 STOPPED = "Client stopped listening"
 
 
