@@ -5,15 +5,22 @@ include(GoogleTest)
 # flipbook_test_code(TARGET): a target of the tests' own code, a test or its support layer. It
 # sees the project's headers. What a test runs is the libraries and the binary, built as they
 # ship; the test's own code needs no more than -Og, which compiles it in about half the time of
-# -O2.
+# -O2. GoogleTest and the standard headers the tests use most are parsed once, into the support
+# layer's precompiled header, which every such target shares: they all compile with the same
+# options. A target whose options differ cannot take it, and -Winvalid-pch (an error with
+# FLIPBOOK_WERROR) says so.
 function(flipbook_test_code target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+  if(NOT target STREQUAL flipbook_test_support)
+    target_precompile_headers(${target} REUSE_FROM flipbook_test_support)
+  endif()
 endfunction()
 
 # The support layer of tests/support/, compiled once and linked by every test. It reads the art
 # files from the source tree and runs the binary just built: only the two files that do are told
-# where.
+# where, for the precompiled header is built with the library's own definitions, and clang
+# refuses one built with a macro that the test lacks.
 set(support ${PROJECT_SOURCE_DIR}/tests/support)
 add_library(flipbook_test_support STATIC
   ${support}/art.cpp ${support}/catalogue.cpp ${support}/client.cpp ${support}/gunzip.cpp
@@ -27,6 +34,9 @@ set_property(SOURCE ${support}/art.cpp APPEND PROPERTY COMPILE_DEFINITIONS
 set_property(SOURCE ${support}/service.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              FLIPBOOK_BINARY="$<TARGET_FILE:flipbook>")
 flipbook_test_code(flipbook_test_support)
+target_precompile_headers(flipbook_test_support PRIVATE
+  <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstddef> <cstdint> <functional> <mutex>
+  <optional> <regex> <string> <string_view> <thread> <utility> <vector>)
 target_link_libraries(flipbook_test_support PUBLIC GTest::gtest ZLIB::ZLIB Threads::Threads)
 
 # flipbook_test(NAME SOURCES file... [LIBRARIES target...] [LABELS label...]): a GoogleTest
