@@ -11,28 +11,13 @@ namespace support {
 
 class Gunzip {
  public:
-  Gunzip() { ok_ = inflateInit2(&stream_, 16 + MAX_WBITS) == Z_OK; }
+  Gunzip();
   Gunzip(const Gunzip&) = delete;
   Gunzip& operator=(const Gunzip&) = delete;
-  ~Gunzip() { inflateEnd(&stream_); }
+  ~Gunzip();
 
   /// Everything `piece` lets the decoder yield at once; nothing once the input is not gzip.
-  std::optional<std::string> feed(std::string_view piece) {
-    std::string out;
-    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-    stream_.avail_in = static_cast<uInt>(piece.size());
-    while (ok_) {
-      char buffer[65536];
-      stream_.next_out = reinterpret_cast<Bytef*>(buffer);
-      stream_.avail_out = sizeof buffer;
-      const int status = inflate(&stream_, Z_SYNC_FLUSH);
-      out.append(buffer, sizeof buffer - stream_.avail_out);
-      ok_ = status == Z_OK || (status == Z_BUF_ERROR && stream_.avail_in == 0);
-      if (stream_.avail_in == 0 && stream_.avail_out > 0) break;
-    }
-    if (!ok_) return std::nullopt;
-    return out;
-  }
+  std::optional<std::string> feed(std::string_view piece);
 
  private:
   z_stream stream_{};

@@ -7,18 +7,6 @@ namespace support {
 
 /// A text in double quotes on one line, every byte but printable ASCII as \xNN: test names
 /// and messages show exactly which bytes a case holds.
-inline std::string quoted(std::string_view text) {
-  constexpr char hex[] = "0123456789ABCDEF";
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\') {
-      out += c;
-    } else {
-      out += {'\\', 'x', hex[byte >> 4], hex[byte & 0xf]};
-    }
-  }
-  return out + '"';
-}
+std::string quoted(std::string_view text);
 
 }  // namespace support

@@ -11,14 +11,8 @@ constexpr std::string_view browserAgent =
 
 /// A request head with a Host and, unless `userAgent` is empty, a User-Agent; `extraHeaders`
 /// are whole lines, each ended by CRLF.
-inline std::string request(std::string_view method, std::string_view target,
-                           std::string_view userAgent = curlAgent,
-                           std::string_view version = "HTTP/1.1",
-                           std::string_view extraHeaders = "") {
-  std::string text = std::string(method) + " " + std::string(target) + " " + std::string(version) +
-                     "\r\nHost: localhost\r\n";
-  if (!userAgent.empty()) text += "User-Agent: " + std::string(userAgent) + "\r\n";
-  return text + std::string(extraHeaders) + "\r\n";
-}
+std::string request(std::string_view method, std::string_view target,
+                    std::string_view userAgent = curlAgent, std::string_view version = "HTTP/1.1",
+                    std::string_view extraHeaders = "");
 
 }  // namespace support

@@ -1,24 +1,20 @@
 #pragma once
 // The real binary, run for a test; its standard error is collected as it arrives.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tests/support/client.hpp"
-#include "tests/support/constants.hpp"
 #include "tests/support/process.hpp"
-#include "tests/support/text.hpp"
 #include "tests/support/wait.hpp"
 
 namespace support {
 
 class Service : public Process {
  public:
-  explicit Service(Launch launch = {})
-      : Process(FLIPBOOK_BINARY, std::move(launch), Collect::standardError) {}
+  explicit Service(Launch launch = {});
 
   std::string errors() const { return output(); }
   bool waitForError(std::string_view text, milliseconds limit = 5s) const {
@@ -26,24 +22,13 @@ class Service : public Process {
   }
 
   /// Waits until the service accepts connections; says why when it does not.
-  testing::AssertionResult waitUntilServing(milliseconds limit = 10s) {
-    bool ended = false;
-    const bool serving = eventually(
-        [&] { return (ended = waitFor(0ms).has_value()) || Client().connected(); }, limit, 10ms);
-    if (serving && !ended) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << (ended ? "the service ended before it served on port "
-                                                 : "nothing accepts connections on port ")
-                                       << port << "; its standard error:\n"
-                                       << errors();
-  }
+  testing::AssertionResult waitUntilServing(milliseconds limit = 10s);
 
   /// How many entries of the log hold exactly `message`.
-  std::size_t timesLogged(std::string_view message) const {
-    return occurrences(errors(), "] " + std::string(message) + "\n");
-  }
+  std::size_t timesLogged(std::string_view message) const;
 
   /// How many streams the service has logged as ended.
-  std::size_t streamsEnded() const { return timesLogged(stoppedListening); }
+  std::size_t streamsEnded() const;
 };
 
 }  // namespace support
