@@ -81,9 +81,8 @@ TEST(CommandLine, LogsToStandardErrorAndWritesNoFileWhateverTheOptionsSay) {
 }
 
 TEST(StartUp, EndsWithAFatalEntryAndStatus255WhenThePortIsTaken) {
-  const int listener = bindToPort(port);
+  const int listener = listenOnPort(port);
   ASSERT_GE(listener, 0);
-  ASSERT_EQ(listen(listener, 1), 0);
   Service flipbook;
   EXPECT_EQ(flipbook.waitFor(5s), 255);
   close(listener);

@@ -295,9 +295,8 @@ std::size_t traceFrames(std::span<const std::string_view> lines) {
 }
 
 TEST(ServiceLog, WritesTheFatalEntryAndItsTraceAfterAllBeforeThemAndThenEnds) {
-  const int listener = bindToPort(port);
+  const int listener = listenOnPort(port);
   ASSERT_GE(listener, 0);
-  ASSERT_EQ(listen(listener, 1), 0);
   Service located;
   ASSERT_EQ(located.waitFor(10s), 255);
   const auto entries = entriesOf(located.errors());

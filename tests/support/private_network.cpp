@@ -83,6 +83,13 @@ int bindToPort(unsigned short port) {
   return -1;
 }
 
+int listenOnPort(unsigned short port) {
+  const int fd = bindToPort(port);
+  if (fd < 0 || listen(fd, 1) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
 bool portIsTaken(unsigned short port) {
   const int fd = bindToPort(port);
   if (fd < 0) return errno == EADDRINUSE;

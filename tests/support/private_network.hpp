@@ -15,6 +15,9 @@ std::string enterPrivateNetwork();
 /// the port is taken (errno says why).
 int bindToPort(unsigned short port);
 
+/// A listener on `port`, where the service would listen: -1 when it cannot be had.
+int listenOnPort(unsigned short port);
+
 /// Whether something on this network already listens on `port`.
 bool portIsTaken(unsigned short port);
 
