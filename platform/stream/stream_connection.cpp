@@ -69,6 +69,8 @@ Phase StreamConnection::next(Phase phase, Event event) {
           return Phase::failed;
         case Event::handlerDone:
           return Phase::ending;
+        case Event::closedForRoom:
+          return Phase::closed;
         default:
           return Phase::playing;  // a client gone is seen by the handler at its next pass
       }
@@ -79,12 +81,14 @@ Phase StreamConnection::next(Phase phase, Event event) {
         case Event::blocked:
           return Phase::waitingForRoom;
         case Event::handlerDone:
+        case Event::closedForRoom:
           return Phase::closed;
         default:
           return Phase::failed;  // a write to a client that has gone would wait for ever
       }
     case Phase::failed:
-      return event == Event::handlerDone ? Phase::closed : Phase::failed;
+      return event == Event::handlerDone || event == Event::closedForRoom ? Phase::closed
+                                                                          : Phase::failed;
     case Phase::ending:
       // Nobody is left to read the end once the client has gone.
       return event == Event::blocked ? Phase::ending : Phase::closed;
@@ -100,6 +104,7 @@ void StreamConnection::begin(std::coroutine_handle<> task, boost::asio::io_conte
   sleeper_.task = task;
   ticker_ = &Ticker::of(loop);
   poller_ = &Poller::of(loop);
+  registry_ = &StreamRegistry::of(loop);
   head_ = std::move(head);
   encoder_ = BodyEncoder(form);
   fd_ = fd;
@@ -107,6 +112,7 @@ void StreamConnection::begin(std::coroutine_handle<> task, boost::asio::io_conte
     gone_ = true;
     return;
   }
+  registry_->add(*this);
   on(Event::begun);
 }
 
@@ -138,7 +144,7 @@ bool StreamConnection::end() noexcept {
 StreamConnection::Then StreamConnection::on(Event event) {
   const Phase before = phase_;
   for (;;) {
-    if (event == Event::gone) gone_ = true;
+    if (event == Event::gone || event == Event::closedForRoom) gone_ = true;
     phase_ = next(phase_, event);
     if (phase_ == Phase::failed || phase_ == Phase::closed) {
       sent_ = 0;
@@ -166,6 +172,12 @@ void StreamConnection::follow(Then then) {
   if (then == Then::destroyTask) task.destroy();
 }
 
+void StreamConnection::closeForRoom(StreamRegistry::Entry& entry) {
+  auto& self = static_cast<StreamConnection&>(entry);
+  self.reset_ = true;
+  self.follow(self.on(Event::closedForRoom));
+}
+
 void StreamConnection::ready(Watcher& watcher, std::uint32_t events) {
   auto& self = static_cast<StreamConnection&>(watcher);
   const bool waiting = self.phase_ == Phase::waitingForRoom || self.phase_ == Phase::ending;
@@ -182,10 +194,17 @@ Event StreamConnection::sendPending() {
   const std::size_t total = head_.size() + bytes.size();
   if (sent_ < total) {
     const std::ptrdiff_t taken = stream_socket::sendSome(fd_, head_, bytes.views(), sent_);
-    if (taken < 0) return Event::writeFailed;
+    if (taken < 0) {
+      registry_->flowing(*this);
+      return Event::writeFailed;
+    }
     sent_ += static_cast<std::size_t>(taken);
-    if (sent_ < total) return Event::blocked;
+    if (sent_ < total) {
+      registry_->stalled(*this, taken > 0, stream_socket::unsentBytes(fd_));
+      return Event::blocked;
+    }
   }
+  registry_->flowing(*this);
   sent_ = 0;
   if (!head_.empty()) std::string().swap(head_);  // a stream keeps nothing it has sent
   return Event::sent;
@@ -209,8 +228,13 @@ bool StreamConnection::watch(std::uint32_t events) {
 // The socket goes, once: the poller forgets it, its unread input is drained, it closes.
 void StreamConnection::release() {
   if (fd_ < 0) return;
+  registry_->remove(*this);
   watch(0);
-  stream_socket::drainAndClose(fd_, drainedAtClose);
+  if (reset_) {
+    stream_socket::resetAndClose(fd_);
+  } else {
+    stream_socket::drainAndClose(fd_, drainedAtClose);
+  }
   fd_ = -1;
 }
 

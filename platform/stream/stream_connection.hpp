@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/stream/body_encoder.hpp"
+#include "platform/stream/stream_registry.hpp"
 #include "platform/stream/timing_wheel.hpp"
 #include "platform/stream/watcher.hpp"
 
@@ -24,7 +25,7 @@ class Ticker;
 /// Its phases (see `Phase`) change in one place, `on`; the body's bytes come from the encoder,
 /// the system calls from `stream_socket`. It lives in the handler's coroutine frame and resumes
 /// the handler when a send it waited for is done.
-class StreamConnection : private Watcher {
+class StreamConnection : private Watcher, private StreamRegistry::Entry {
  public:
   enum class Phase {
     closed,          ///< no socket: not yet begun, or closed; nothing is sent
@@ -35,18 +36,19 @@ class StreamConnection : private Watcher {
   };
 
   enum class Event {
-    begun,        ///< the handler began its stream on a socket
-    sent,         ///< all that was pending went out
-    blocked,      ///< the socket took part of it, or none
-    writeFailed,  ///< a write failed, or the socket could not be watched for room
-    gone,         ///< the client's input ended or failed: the client has gone
-    handlerDone,  ///< the handler returned
+    begun,          ///< the handler began its stream on a socket
+    sent,           ///< all that was pending went out
+    blocked,        ///< the socket took part of it, or none
+    writeFailed,    ///< a write failed, or the socket could not be watched for room
+    gone,           ///< the client's input ended or failed: the client has gone
+    closedForRoom,  ///< the service closed the connection to make room for others
+    handlerDone,    ///< the handler returned
   };
 
   /// The phase that `event` leads to from `phase`: every change of phase a stream makes.
   static Phase next(Phase phase, Event event);
 
-  StreamConnection() : Watcher{&StreamConnection::ready} {}
+  StreamConnection() : Watcher{&StreamConnection::ready}, Entry{&StreamConnection::closeForRoom} {}
   StreamConnection(const StreamConnection&) = delete;
   StreamConnection& operator=(const StreamConnection&) = delete;
   /// Closes the socket, if the task ends before its stream does (with its loop, say).
@@ -76,6 +78,7 @@ class StreamConnection : private Watcher {
   enum class Then { nothing, resumeTask, destroyTask };
 
   static void ready(Watcher& watcher, std::uint32_t events);
+  static void closeForRoom(StreamRegistry::Entry& entry);
   Then on(Event event);
   void follow(Then then);
   Event sendPending();
@@ -89,12 +92,14 @@ class StreamConnection : private Watcher {
   std::coroutine_handle<> task_;
   Ticker* ticker_ = nullptr;
   Poller* poller_ = nullptr;
+  StreamRegistry* registry_ = nullptr;
   TimingWheel::Sleeper sleeper_;
   std::chrono::nanoseconds pause_{0};
   std::string head_;  ///< the status line and headers, until they are sent
   BodyEncoder encoder_{{}};
   std::size_t sent_ = 0;  ///< of the head and what the encoder yielded last, the bytes sent
   std::size_t largestFrame_ = 0;
+  bool reset_ = false;  ///< the socket closes with a reset, freeing what it holds unsent
 };
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,6 +59,12 @@ void setSendBuffer(int fd, std::size_t bytes) {
   ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
 }
 
+std::size_t unsentBytes(int fd) {
+  int unsent = 0;
+  if (::ioctl(fd, SIOCOUTQ, &unsent) != 0 || unsent < 0) return 0;
+  return static_cast<std::size_t>(unsent);
+}
+
 void drainAndClose(int fd, std::size_t limit) {
   const std::span<char> sink = discardBuffer();
   for (std::size_t drained = 0; drained < limit;) {
@@ -65,6 +73,12 @@ void drainAndClose(int fd, std::size_t limit) {
     if (size <= 0) break;
     drained += static_cast<std::size_t>(size);
   }
+  ::close(fd);
+}
+
+void resetAndClose(int fd) {
+  const linger abortive{.l_onoff = 1, .l_linger = 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
   ::close(fd);
 }
 

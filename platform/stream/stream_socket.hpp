@@ -19,8 +19,14 @@ std::ptrdiff_t sendSome(int fd, std::string_view head, std::span<const std::stri
 /// Sets the socket's send buffer to hold `bytes`, what the kernel makes of it included.
 void setSendBuffer(int fd, std::size_t bytes);
 
+/// The bytes the socket holds that its peer has not acknowledged, as the kernel counts them.
+std::size_t unsentBytes(int fd);
+
 /// Reads and drops up to `limit` bytes of unread input, so that the close is not a reset that
 /// destroys what is still in flight, then closes the socket.
 void drainAndClose(int fd, std::size_t limit);
+
+/// Closes the socket with a reset, so that the kernel frees what it still holds unsent at once.
+void resetAndClose(int fd);
 
 }  // namespace platform::stream_socket
