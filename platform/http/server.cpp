@@ -43,7 +43,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using standard_error::diagnostic;
+void diagnostic(std::string_view line) { standard_error::diagnostic("http", line); }
 
 // The cores this process may run on, which may be fewer than the machine's.
 unsigned usableCores() {

@@ -128,10 +128,11 @@ void StreamRegistry::keepToBudget() {
     ++closed;
   }
   if (closed == 0) return;
-  standard_error::diagnostic(fmt::format(
-      "closed {} stalled streams holding {} KiB unsent, past the {} KiB the stalled streams of a "
-      "loop may hold",
-      closed, freed / 1024, budget_ / 1024));
+  standard_error::diagnostic("stream",
+                             fmt::format("closed {} stalled streams holding {} KiB unsent, past "
+                                         "the {} KiB the stalled streams of a "
+                                         "loop may hold",
+                                         closed, freed / 1024, budget_ / 1024));
 }
 
 }  // namespace platform

@@ -12,19 +12,11 @@
 
 namespace platform::stream_socket {
 
-std::ptrdiff_t sendSome(int fd, std::string_view head, std::span<const std::string_view> body,
-                        std::size_t skip) {
+std::ptrdiff_t send(int fd, std::span<const std::string_view> pieces) {
   std::array<iovec, 8> vectors;
   std::size_t count = 0;
-  const auto add = [&](std::string_view bytes) {
-    const std::size_t skipped = std::min(skip, bytes.size());
-    skip -= skipped;
-    bytes.remove_prefix(skipped);
+  for (const std::string_view bytes : pieces.first(std::min(pieces.size(), vectors.size()))) {
     if (!bytes.empty()) vectors[count++] = {const_cast<char*>(bytes.data()), bytes.size()};
-  };
-  add(head);
-  for (const std::string_view bytes : body.first(std::min(body.size(), vectors.size() - 1))) {
-    add(bytes);
   }
   if (count == 0) return 0;
   // The kernel takes one buffer for less than a vector of them: a small frame and its framing
