@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <random>
 #include <sched.h>
 #include <signal.h>
@@ -264,6 +265,42 @@ TEST_F(FaultTest, SilentConnectionsMakeRoomForNewClients) {
   while (answered < pipelined && replies.reply(2s)) ++answered;
   EXPECT_EQ(answered, pipelined);
   EXPECT_TRUE(alive()) << lastErrors();
+}
+
+struct Stall {
+  const char* set;
+  milliseconds pause;
+};
+
+TEST_F(FaultTest, AStreamWhoseClientStoppedReadingPlaysOnAtItsBeatWithNoBurst) {
+  startService();
+  // Small frames wait in the sockets' buffers while the client reads nothing; large ones stop
+  // the stream's sends until it reads again.
+  for (const Stall& stall : {Stall{"parrot", 70ms}, Stall{"dvd", 100ms}}) {
+    SCOPED_TRACE(stall.set);
+    Stream stream(stall.set);
+    ASSERT_TRUE(stream.readFrames(3, 2s));
+    std::this_thread::sleep_for(1s);
+    // What the kernel held for it comes at once: then the frames come one pause apart again.
+    pollfd readable{stream.client().fd(), POLLIN, 0};
+    while (poll(&readable, 1, 0) > 0) stream.readSome(1 << 20, 0ms);
+    std::vector<Clock::time_point> starts;
+    while (starts.size() < 12 && stream.readFrames(1, 3 * stall.pause)) {
+      starts.push_back(Clock::now());
+    }
+    ASSERT_EQ(starts.size(), 12u) << "the stream stopped";
+    std::vector<milliseconds> gaps;
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+      gaps.push_back(std::chrono::duration_cast<milliseconds>(starts[i] - starts[i - 1]));
+    }
+    const milliseconds shortest = *std::min_element(gaps.begin(), gaps.end());
+    report(std::string("shortest ms between frames after a stall, ") + stall.set, shortest.count());
+    EXPECT_GE(shortest, stall.pause / 2) << "frames came in a burst";
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    const milliseconds median = gaps[gaps.size() / 2];
+    EXPECT_GE(median, stall.pause - 5ms);
+    EXPECT_LE(median, stall.pause + (sanitized ? 20ms : 5ms)) << "the stream lost its beat";
+  }
 }
 
 TEST_F(FaultTest, StalledClientsCostLittleAndDelayNobody) {

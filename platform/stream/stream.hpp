@@ -79,7 +79,9 @@ class Stream {
   /// Whether the client's connection has gone: its input ended or failed. Never blocks.
   bool clientGone() const { return connection_.clientGone(); }
 
-  /// Suspends the handler for `pause`; the loop serves others meanwhile.
+  /// Suspends the handler until its next frame is due, `pause` after the last one was due
+  /// rather than after its send returned, so that lateness never adds up; a stream more than a
+  /// pause behind starts its beat again (see `Beat`). The loop serves others meanwhile.
   auto sleep(std::chrono::nanoseconds pause) {
     struct Sleep {
       StreamConnection& connection;

@@ -71,7 +71,7 @@ void StreamConnection::begin(std::coroutine_handle<> task, boost::asio::io_conte
 
 void StreamConnection::sleep(std::chrono::nanoseconds pause) {
   pause_ = pause;
-  ticker_->sleep(sleeper_, pause);
+  ticker_->sleepUntil(sleeper_, beat_.next(pause, ticker_->now()));
 }
 
 bool StreamConnection::send(FrameBytes frame) {

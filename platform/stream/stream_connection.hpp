@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/stream/beat.hpp"
 #include "platform/stream/stream_machine.hpp"
 #include "platform/stream/stream_registry.hpp"
 #include "platform/stream/timing_wheel.hpp"
@@ -49,8 +50,8 @@ class StreamConnection : private Watcher, private StreamRegistry::Entry {
   /// Whether the handler should stop: its client has gone, or the connection is closed.
   bool clientGone() const { return machine_.clientGone(); }
 
-  /// Files the task to be resumed once `pause` has passed. A stream sends a frame a pause, so
-  /// the pause also sizes the send buffer (see `send`).
+  /// Files the task to be resumed when its next frame is due, `pause` after the last was (see
+  /// `Beat`). A stream sends a frame a pause, so the pause also sizes the send buffer.
   void sleep(std::chrono::nanoseconds pause);
   /// Sends a frame, at once as far as the socket has room; false when the task must wait for
   /// the rest, and is resumed once it is sent or dropped.
@@ -80,6 +81,7 @@ class StreamConnection : private Watcher, private StreamRegistry::Entry {
   Poller* poller_ = nullptr;
   StreamRegistry* registry_ = nullptr;
   TimingWheel::Sleeper sleeper_;
+  Beat beat_;
   std::chrono::nanoseconds pause_{0};
   std::size_t largestFrame_ = 0;
 };
