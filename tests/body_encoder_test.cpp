@@ -32,7 +32,7 @@ const std::string clock = "\x1b[2J\x1b[H2024-03-15T14:07:09Z\n";
 const FrameBytes stored{parrot, parrotDeflated};
 const FrameBytes computed{clock, {}};
 
-const std::string gzipHeader = "\x1f\x8b\x08\0\0\0\0\0\0\x03"s;
+const std::string gzipHeader(platform::wire::gzipHeader);
 // A stored block of the clock's 28 bytes: not final, its length and the length inverted.
 const std::string clockBlock = "\x00\x1c\x00\xe3\xff"s + clock;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "frames/frames.hpp"
+#include "platform/stream/body_form.hpp"
 #include "tests/support/catalogue.hpp"
 #include "tests/support/constants.hpp"
 #include "tests/support/gunzip.hpp"
@@ -13,12 +14,6 @@
 namespace {
 
 using namespace support;
-
-const std::string gzipHeader("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10);
-
-std::string onScreen(std::string_view text) {
-  return std::string(clearAndHome) + std::string(text) + "\n";
-}
 
 TEST(PreparedFrames, HoldTheStreamsBytesForEachFrame) {
   for (const std::string& name : catalogue) {
@@ -39,7 +34,7 @@ TEST(PreparedFrames, DeflatedOnesDecodeFrameByFrameInThePlayingOrder) {
     const frames::FrameType& source = frames::FrameMap().at(name);
     const std::int64_t length = source.GetLength();
     Gunzip decoder;
-    ASSERT_EQ(decoder.feed(gzipHeader), "");
+    ASSERT_EQ(decoder.feed(platform::wire::gzipHeader), "");
     // Every frame in order, then round again from the first.
     for (std::int64_t i = 0; i <= length; ++i) {
       const frames::FrameText frame = source.GetFrame(i % length);

@@ -27,10 +27,6 @@ std::string streamRequest(std::string_view name, std::string_view extraHeaders,
   return request("GET", "/" + std::string(name), curlAgent, version, extraHeaders);
 }
 
-std::string onScreen(std::string_view frame) {
-  return std::string(clearAndHome) + std::string(frame) + "\n";
-}
-
 class CompressedStream : public ServiceTest {};
 
 TEST_F(CompressedStream, EveryNameDecodesToThePlainStreamsFrames) {

@@ -107,7 +107,7 @@ TEST_F(WithCurl, PlaysTheSameFramesCompressedAsPlain) {
   const auto frames = framesOfArt("parrot");
   std::string played;
   for (std::size_t i = 0; i < 40; ++i) {
-    played += std::string(clearAndHome) + frames[i % frames.size()] + "\n";
+    played += onScreen(frames[i % frames.size()]);
   }
   for (const bool compressed : {false, true}) {
     SCOPED_TRACE(compressed ? "--compressed" : "plain");

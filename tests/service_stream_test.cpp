@@ -43,7 +43,7 @@ TEST_F(AnimationStream, StreamsStoredFramesInOrderOneChunkEachAndEndsCleanly) {
     for (std::size_t i = 0; i <= frames.size(); ++i) {
       const auto chunk = wire.chunk();
       ASSERT_TRUE(chunk) << "no chunk " << i;
-      const std::string expected = std::string(clearAndHome) + frames[i % frames.size()] + "\n";
+      const std::string expected = onScreen(frames[i % frames.size()]);
       EXPECT_TRUE(*chunk == expected)
           << "chunk " << i << " of " << chunk->size() << " bytes is not frame " << i % frames.size()
           << " of " << expected.size() << " bytes";

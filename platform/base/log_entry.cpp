@@ -83,7 +83,7 @@ std::size_t appendCharacter(std::string& out, std::string_view text, std::size_t
   }
   const std::size_t length = utf8::sequenceLength(text, at);
   if (length == 0) return escapeBytes(1);
-  const bool c1 = lead == 0xc2 && byte(1) < 0xa0;
+  const bool c1 = utf8::isC1Control(text, at);
   const bool separator = lead == 0xe2 && byte(1) == 0x80 && (byte(2) == 0xa8 || byte(2) == 0xa9);
   if (c1 || separator) return escapeBytes(length);
   out.append(text.substr(at, length));

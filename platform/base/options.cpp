@@ -33,10 +33,7 @@ Options::Result failure(std::string message) {
 // Length of the UTF-8 sequence at `at` if it is well formed and printable, else 0.
 std::size_t printableSequenceLength(std::string_view text, std::size_t at) {
   const std::size_t length = utf8::sequenceLength(text, at);
-  // U+0080 to U+009F are controls.
-  const bool control = length == 2 && static_cast<unsigned char>(text[at]) == 0xc2 &&
-                       static_cast<unsigned char>(text[at + 1]) < 0xa0;
-  return control ? 0 : length;
+  return utf8::isC1Control(text, at) ? 0 : length;
 }
 
 }  // namespace

@@ -26,4 +26,12 @@ inline std::size_t sequenceLength(std::string_view text, std::size_t at) {
   return overlong3 || surrogate || overlong4 || beyondUnicode ? 0 : length;
 }
 
+/// Whether the two bytes at `at` encode a C1 control, U+0080 to U+009F (NEL and CSI among
+/// them), which a terminal acts on as it does on C0 controls.
+inline bool isC1Control(std::string_view text, std::size_t at) {
+  return at + 1 < text.size() && static_cast<unsigned char>(text[at]) == 0xc2 &&
+         static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+         static_cast<unsigned char>(text[at + 1]) < 0xa0;
+}
+
 }  // namespace platform::utf8

@@ -29,9 +29,8 @@
 #include "platform/http/request.hpp"
 #include "platform/http/request_reader.hpp"
 #include "platform/http/response.hpp"
-#include "platform/stream/poller.hpp"
+#include "platform/stream/engine.hpp"
 #include "platform/stream/stream_registry.hpp"
-#include "platform/stream/ticker.hpp"
 
 namespace platform {
 
@@ -423,10 +422,8 @@ std::string HttpServer::listenAndServe(unsigned short port) {
   // The loops get connections in turn, so each may let its stalled streams hold its share.
   const std::size_t stalledShare = StreamRegistry::processStalledBudget() / loops.size();
   for (auto& loop : loops) {
-    Ticker::of(*loop);
-    Poller::of(*loop);
     WaitingConnections::of(*loop);
-    StreamRegistry::of(*loop).setStalledBudget(stalledShare);
+    stream_engine::prepareLoop(*loop, stalledShare);
   }
   Acceptor acceptor(*loops[0]);
   if (Failure failure = openListener(acceptor, port)) return *failure;
