@@ -621,6 +621,16 @@ std::string listWith(std::string_view headers, std::string_view body = "") {
   return request("GET", "/list", curlAgent, "HTTP/1.1", headers) + std::string(body);
 }
 
+// A chunked body whose first chunk line holds a LF in a quoted extension: a reader that ends the
+// line there takes the body to end before `hidden`; one that reads the quoted string whole
+// reads `hidden` as the next request.
+std::string lineFeedInChunkExtension(std::string_view hidden) {
+  const std::string quoted(15, 'x');
+  const std::string end = "0\r\n\r\n";
+  return "10;a=\"\n" + quoted + "\"\r\n" + end + std::string(16 - end.size(), 'y') + "\r\n" + end +
+         std::string(hidden);
+}
+
 TEST_F(FaultTest, SmuggledRequestsGetTheStandardAnswers) {
   // Each is followed by a request that must not be read out of its body.
   const std::string next = request("GET", "/list");
@@ -670,6 +680,21 @@ TEST_F(FaultTest, SmuggledRequestsGetTheStandardAnswers) {
        listWith("Transfer-Encoding: chunked\r\n", "1\r\nG\r\n0\r\n\r\n") + next,
        {200, 200},
        false},
+      {"a LF in a quoted chunk extension, which a proxy takes for the line's end",
+       request("POST", "/list", curlAgent, "HTTP/1.1", "Transfer-Encoding: chunked\r\n") +
+           lineFeedInChunkExtension(request("GET", "http://evil.example//list")),
+       {405},
+       true},
+      {"a NUL in a quoted chunk extension",
+       listWith("Transfer-Encoding: chunked\r\n",
+                std::string("1;a=\"") + '\0' + "\"\r\nG\r\n0\r\n\r\n") +
+           next,
+       {200},
+       true},
+      {"a folded trailer field",
+       listWith("Transfer-Encoding: chunked\r\n", "0\r\nX-Sum: 1\r\n 2\r\n\r\n") + next,
+       {200},
+       true},
   };
   startService();
   for (const Smuggled& each : cases) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <malloc.h>
 #include <memory>
@@ -27,6 +26,7 @@
 #include "platform/http/request.hpp"
 #include "platform/http/request_reader.hpp"
 #include "platform/http/response.hpp"
+#include "platform/http/token.hpp"
 #include "platform/stream/poller.hpp"
 #include "platform/stream/ticker.hpp"
 
@@ -128,11 +128,6 @@ std::optional<http::status> answerToUnreadable(const boost::system::error_code& 
   }
   if (error == http::error::header_limit) return http::status::request_header_fields_too_large;
   return http::status::bad_request;
-}
-
-bool isTokenChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) ||
-         std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 // The transfer codings of a request, from all its Transfer-Encoding fields in order.
