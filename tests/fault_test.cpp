@@ -712,6 +712,52 @@ TEST_F(FaultTest, SmuggledRequestsGetTheStandardAnswers) {
   EXPECT_TRUE(alive()) << lastErrors();
 }
 
+struct Addressed {
+  const char* name;
+  std::string head;
+  int status;
+  bool closes;
+  const char* location = nullptr;  ///< of a redirect
+};
+
+// A list request with `hostLines` in place of its Host field.
+std::string listWithHosts(std::string_view hostLines) {
+  return "GET /list HTTP/1.1\r\n" + std::string(hostLines) + "User-Agent: curl/8.0\r\n\r\n";
+}
+
+TEST_F(FaultTest, MisaddressedRequestsAreRefusedNeverRedirected) {
+  const Addressed cases[] = {
+      {"two Host fields", listWithHosts("Host: a\r\nHost: b\r\n"), 400, true},
+      {"the same Host twice", listWithHosts("Host: a\r\nHost: a\r\n"), 400, true},
+      {"a Host that is no host", listWithHosts("Host: a b\r\n"), 400, true},
+      {"a Host with user information", listWithHosts("Host: user@a\r\n"), 400, true},
+      {"the asterisk form with GET", request("GET", "*"), 400, true},
+      {"the authority form with CONNECT", request("CONNECT", "evil.example:443"), 405, true},
+      {"the authority form with GET", request("GET", "evil.example:443"), 400, true},
+      {"a CONNECT to no authority", request("CONNECT", "evil.example"), 400, true},
+      {"an absolute form whose authority is no host", request("GET", "http://user@evil.example/"),
+       400, true},
+      {"OPTIONS on the asterisk form", request("OPTIONS", "*"), 200, false},
+      {"an empty Host", listWithHosts("Host:\r\n"), 200, false},
+      {"an IP literal Host", listWithHosts("Host: [::1]:8080\r\n"), 200, false},
+      {"an absolute form and another Host", request("GET", "http://a.example//list"), 301, false,
+       "http://a.example/list"},
+  };
+  startService();
+  for (const Addressed& each : cases) {
+    SCOPED_TRACE(each.name);
+    Client client;
+    Wire wire(client);
+    ASSERT_TRUE(client.send(each.head));
+    const auto reply = wire.reply(2s);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, each.status);
+    EXPECT_EQ(reply->header("Location").value_or(""), each.location ? each.location : "");
+    EXPECT_EQ(wire.closes(each.closes ? 2s : 100ms), each.closes);
+  }
+  EXPECT_TRUE(alive()) << lastErrors();
+}
+
 // Header lines of a head that is never finished, `size` bytes of them.
 std::string paddingLines(std::size_t size) {
   std::string lines;

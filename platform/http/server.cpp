@@ -23,6 +23,7 @@
 
 #include "platform/base/failure.hpp"
 #include "platform/base/standard_error.hpp"
+#include "platform/http/addressing.hpp"
 #include "platform/http/request.hpp"
 #include "platform/http/request_reader.hpp"
 #include "platform/http/response.hpp"
@@ -108,6 +109,8 @@ std::string_view cannedReply(http::status status) {
       return "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain; "
              "charset=utf-8\r\nConnection: close\r\nContent-Length: 35\r\n\r\n"
              "431 Request Header Fields Too Large";
+    case http::status::method_not_allowed:
+      return "HTTP/1.1 405 Method Not Allowed\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
     default:
       return "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
              "Connection: close\r\nContent-Length: 15\r\n\r\n400 Bad Request";
@@ -163,9 +166,7 @@ bool framedSoundly(const Request::Head& head) {
 }
 
 std::optional<http::status> answerToUnservable(const Request::Head& head) {
-  if (head.version() >= 11 && head.find(http::field::host) == head.end()) {
-    return http::status::bad_request;
-  }
+  if (const auto refusal = addressing::answerToMisaddressed(head)) return refusal;
   if (!framedSoundly(head)) return http::status::bad_request;
   return std::nullopt;
 }
