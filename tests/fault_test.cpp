@@ -323,27 +323,6 @@ void closeInheritedOnOneCore() {
   sched_setaffinity(0, sizeof cores, &cores);
 }
 
-// Reads `streams` together for `duration`: the longest any of them waited between two frames.
-milliseconds longestFrameGap(std::vector<std::unique_ptr<Stream>>& streams, milliseconds duration) {
-  std::vector<Clock::time_point> last(streams.size(), Clock::now());
-  milliseconds longest(0);
-  std::vector<pollfd> ready;
-  for (const auto& stream : streams) ready.push_back({stream->client().fd(), POLLIN, 0});
-  for (const auto end = Clock::now() + duration; Clock::now() < end;) {
-    if (poll(ready.data(), ready.size(), 10) <= 0) continue;
-    for (std::size_t i = 0; i < streams.size(); ++i) {
-      if (ready[i].revents == 0) continue;
-      const int before = streams[i]->frames();
-      streams[i]->readSome(1 << 16, 0ms);
-      if (streams[i]->frames() == before) continue;
-      const auto now = Clock::now();
-      longest = std::max(longest, std::chrono::duration_cast<milliseconds>(now - last[i]));
-      last[i] = now;
-    }
-  }
-  return longest;
-}
-
 TEST_F(FaultTest, AnUploadingStreamDelaysNobodyOnItsLoop) {
   // The loop's delays should be the upload's alone, not those of other work on the machine.
   childCore = idlestCore();
