@@ -1,5 +1,7 @@
-// The service started as a careless host may start it: in a zone whose rule is slow to apply.
-// The real binary, raw sockets, counts read from /proc.
+// The service started as a careless host or supervisor may start it: in a zone whose rule is
+// slow to apply, and with its standard descriptors closed. The real binary, raw sockets, counts
+// read from /proc.
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -56,6 +58,36 @@ class StartFaultTest : public ::testing::Test {
   void start(Launch launch) {
     service_ = std::make_unique<Service>(std::move(launch));
     ASSERT_TRUE(service_->waitUntilServing());
+  }
+
+  // Every request for a name logs it: thousands of entries while a stream plays and a
+  // pipelining client reads its answers, none of which may hold a byte of the log.
+  void floodTheLog() {
+    Client streamClient;
+    Wire stream(streamClient);
+    ASSERT_TRUE(streamClient.send(request("GET", "/parrot")));
+    const auto streamHead = stream.head(2s);
+    ASSERT_TRUE(streamHead && streamHead->status == 200);
+    constexpr int logged = 5000;
+    std::string pipeline;
+    for (int i = 0; i < logged; ++i) pipeline += request("GET", "/nonesuch-" + std::to_string(i));
+    Client flood;
+    Wire answers(flood);
+    std::jthread sender([&] { flood.send(pipeline); });
+    int answered = 0;
+    while (answered < logged) {
+      const auto reply = answers.reply(5s);
+      if (!reply || reply->status != 404) break;
+      ++answered;
+    }
+    EXPECT_EQ(answered, logged) << answers.buffered().substr(0, 200);
+    EXPECT_EQ(answers.buffered(), "");
+    for (int frame = 0; frame < 10; ++frame) {
+      const auto chunk = stream.chunk(2s);
+      ASSERT_TRUE(chunk) << stream.malformed().substr(0, 200);
+      EXPECT_TRUE(chunk->starts_with(clearAndHome)) << chunk->substr(0, 200);
+    }
+    EXPECT_FALSE(service_->waitFor(100ms)) << "the service ended";
   }
 
   std::unique_ptr<Service> service_;
@@ -125,6 +157,39 @@ TEST_F(StartFaultTest, ClocksUnderASlowZoneRuleDelayNobody) {
   EXPECT_LT(clockGap, 70ms + late);
   EXPECT_LT(parrotGap, 70ms + late);
   EXPECT_LT(slowestList, late * 2);
+}
+
+// What a supervisor that closes them leaves: standard input, output and error closed, or
+// standard error alone (`2>&-`); and none of the test's own descriptors.
+void closeEverything() { close_range(0, ~0u, 0); }
+void closeStandardError() { close_range(2, ~0u, 0); }
+
+struct Closed {
+  const char* name;
+  void (*setup)();
+  std::vector<int> descriptors;
+};
+
+std::string target(pid_t pid, int fd) {
+  std::error_code error;
+  const auto link = std::filesystem::read_symlink(
+      "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error);
+  return error ? "(closed)" : link.string();
+}
+
+TEST_F(StartFaultTest, StandardDescriptorsClosedAtStartNeverReachAClient) {
+  const Closed cases[] = {
+      {"standard input, output and error", closeEverything, {0, 1, 2}},
+      {"standard error", closeStandardError, {2}},
+  };
+  for (const Closed& closed : cases) {
+    SCOPED_TRACE(closed.name);
+    start({.setup = closed.setup});
+    for (const int fd : closed.descriptors) {
+      EXPECT_EQ(target(service_->pid(), fd), "/dev/null") << fd;
+    }
+    floodTheLog();
+  }
 }
 
 }  // namespace
