@@ -28,7 +28,7 @@ add_library(flipbook_test_support STATIC
   ${support}/process.cpp ${support}/quoted.cpp ${support}/replies.cpp ${support}/request.cpp
   ${support}/service.cpp ${support}/socket_pair.cpp ${support}/sockets.cpp ${support}/stream.cpp
   ${support}/text.cpp ${support}/usage.cpp ${support}/utc.cpp ${support}/wait.cpp
-  ${support}/wire.cpp)
+  ${support}/wire.cpp ${support}/zone_file.cpp)
 set_property(SOURCE ${support}/art.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              FLIPBOOK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 set_property(SOURCE ${support}/service.cpp APPEND PROPERTY COMPILE_DEFINITIONS

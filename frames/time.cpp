@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
@@ -29,11 +30,28 @@ std::string_view formatLocalTime(std::time_t now, std::array<char, 32>& out) {
   return {out.data(), static_cast<std::size_t>(end - out.data())};
 }
 
+// The text of one second, kept by each thread. Converting to local time takes the C library's
+// one zone lock, which every thread shares, and may be slow (a long zone rule is parsed again on
+// each call): a thread does it once a second at most, however many clocks it plays.
+struct SecondText {
+  std::time_t second;
+  std::array<char, 32> text;
+  std::uint8_t size;  ///< 0 until the first second is worked out
+};
+thread_local SecondText lastSecond{};
+
+std::string_view localTimeText(std::time_t now) {
+  if (lastSecond.size == 0 || lastSecond.second != now) {
+    lastSecond.second = now;
+    lastSecond.size = static_cast<std::uint8_t>(formatLocalTime(now, lastSecond.text).size());
+  }
+  return {lastSecond.text.data(), lastSecond.size};
+}
+
 }  // namespace
 
 FrameText getClockFrame(std::int64_t) {
-  std::array<char, 32> text;
-  return FrameText::computed(formatLocalTime(std::time(nullptr), text));
+  return FrameText::computed(localTimeText(std::time(nullptr)));
 }
 
 std::int64_t getClockLength() { return 0; }

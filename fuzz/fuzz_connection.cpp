@@ -11,7 +11,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/string_body.hpp>
 
 #include "fuzz/property.hpp"
 #include "platform/http/router.hpp"
@@ -50,13 +49,36 @@ tcp::acceptor& listener() {
   return acceptor;
 }
 
+// A body that is only counted: a declared length, however large, reserves nothing.
+struct CountedBody {
+  using value_type = std::uint64_t;
+
+  struct reader {
+    template <bool isRequest, class Fields>
+    reader(http::header<isRequest, Fields>&, value_type& size) : size_(size) {}
+    void init(const boost::optional<std::uint64_t>&, boost::system::error_code& error) {
+      error = {};
+    }
+    template <class Buffers>
+    std::size_t put(const Buffers& buffers, boost::system::error_code& error) {
+      error = {};
+      const std::size_t size = asio::buffer_size(buffers);
+      size_ += size;
+      return size;
+    }
+    void finish(boost::system::error_code& error) { error = {}; }
+
+    value_type& size_;
+  };
+};
+
 // The methods of the requests whose heads the input completes, in order: the most requests a
 // server can have seen in it. One empty line before a request line is passed over.
 std::vector<std::string> requestsIn(std::string_view input) {
   std::vector<std::string> methods;
   while (!input.empty()) {
     if (input.starts_with("\r\n")) input.remove_prefix(2);
-    http::request_parser<http::string_body> parser;
+    http::request_parser<CountedBody> parser;
     parser.header_limit(platform::HttpServer::maxHeadBytes);
     parser.body_limit(boost::none);
     parser.eager(true);

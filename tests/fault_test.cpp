@@ -410,27 +410,6 @@ void closeInheritedOnOneCore() {
   sched_setaffinity(0, sizeof cores, &cores);
 }
 
-// Reads `streams` together for `duration`: the longest any of them waited between two frames.
-milliseconds longestFrameGap(std::vector<std::unique_ptr<Stream>>& streams, milliseconds duration) {
-  std::vector<Clock::time_point> last(streams.size(), Clock::now());
-  milliseconds longest(0);
-  std::vector<pollfd> ready;
-  for (const auto& stream : streams) ready.push_back({stream->client().fd(), POLLIN, 0});
-  for (const auto end = Clock::now() + duration; Clock::now() < end;) {
-    if (poll(ready.data(), ready.size(), 10) <= 0) continue;
-    for (std::size_t i = 0; i < streams.size(); ++i) {
-      if (ready[i].revents == 0) continue;
-      const int before = streams[i]->frames();
-      streams[i]->readSome(1 << 16, 0ms);
-      if (streams[i]->frames() == before) continue;
-      const auto now = Clock::now();
-      longest = std::max(longest, std::chrono::duration_cast<milliseconds>(now - last[i]));
-      last[i] = now;
-    }
-  }
-  return longest;
-}
-
 TEST_F(FaultTest, AnUploadingStreamDelaysNobodyOnItsLoop) {
   // The loop's delays should be the upload's alone, not those of other work on the machine.
   childCore = idlestCore();
@@ -775,6 +754,16 @@ std::string listWith(std::string_view headers, std::string_view body = "") {
   return request("GET", "/list", curlAgent, "HTTP/1.1", headers) + std::string(body);
 }
 
+// A chunked body whose first chunk line holds a LF in a quoted extension: a reader that ends the
+// line there takes the body to end before `hidden`; one that reads the quoted string whole
+// reads `hidden` as the next request.
+std::string lineFeedInChunkExtension(std::string_view hidden) {
+  const std::string quoted(15, 'x');
+  const std::string end = "0\r\n\r\n";
+  return "10;a=\"\n" + quoted + "\"\r\n" + end + std::string(16 - end.size(), 'y') + "\r\n" + end +
+         std::string(hidden);
+}
+
 TEST_F(FaultTest, SmuggledRequestsGetTheStandardAnswers) {
   // Each is followed by a request that must not be read out of its body.
   const std::string next = request("GET", "/list");
@@ -824,6 +813,21 @@ TEST_F(FaultTest, SmuggledRequestsGetTheStandardAnswers) {
        listWith("Transfer-Encoding: chunked\r\n", "1\r\nG\r\n0\r\n\r\n") + next,
        {200, 200},
        false},
+      {"a LF in a quoted chunk extension, which a proxy takes for the line's end",
+       request("POST", "/list", curlAgent, "HTTP/1.1", "Transfer-Encoding: chunked\r\n") +
+           lineFeedInChunkExtension(request("GET", "http://evil.example//list")),
+       {405},
+       true},
+      {"a NUL in a quoted chunk extension",
+       listWith("Transfer-Encoding: chunked\r\n",
+                std::string("1;a=\"") + '\0' + "\"\r\nG\r\n0\r\n\r\n") +
+           next,
+       {200},
+       true},
+      {"a folded trailer field",
+       listWith("Transfer-Encoding: chunked\r\n", "0\r\nX-Sum: 1\r\n 2\r\n\r\n") + next,
+       {200},
+       true},
   };
   startService();
   for (const Smuggled& each : cases) {
@@ -836,6 +840,52 @@ TEST_F(FaultTest, SmuggledRequestsGetTheStandardAnswers) {
       statuses.push_back(reply->status);
     }
     EXPECT_EQ(statuses, each.statuses);
+    EXPECT_EQ(wire.closes(each.closes ? 2s : 100ms), each.closes);
+  }
+  EXPECT_TRUE(alive()) << lastErrors();
+}
+
+struct Addressed {
+  const char* name;
+  std::string head;
+  int status;
+  bool closes;
+  const char* location = nullptr;  ///< of a redirect
+};
+
+// A list request with `hostLines` in place of its Host field.
+std::string listWithHosts(std::string_view hostLines) {
+  return "GET /list HTTP/1.1\r\n" + std::string(hostLines) + "User-Agent: curl/8.0\r\n\r\n";
+}
+
+TEST_F(FaultTest, MisaddressedRequestsAreRefusedNeverRedirected) {
+  const Addressed cases[] = {
+      {"two Host fields", listWithHosts("Host: a\r\nHost: b\r\n"), 400, true},
+      {"the same Host twice", listWithHosts("Host: a\r\nHost: a\r\n"), 400, true},
+      {"a Host that is no host", listWithHosts("Host: a b\r\n"), 400, true},
+      {"a Host with user information", listWithHosts("Host: user@a\r\n"), 400, true},
+      {"the asterisk form with GET", request("GET", "*"), 400, true},
+      {"the authority form with CONNECT", request("CONNECT", "evil.example:443"), 405, true},
+      {"the authority form with GET", request("GET", "evil.example:443"), 400, true},
+      {"a CONNECT to no authority", request("CONNECT", "evil.example"), 400, true},
+      {"an absolute form whose authority is no host", request("GET", "http://user@evil.example/"),
+       400, true},
+      {"OPTIONS on the asterisk form", request("OPTIONS", "*"), 200, false},
+      {"an empty Host", listWithHosts("Host:\r\n"), 200, false},
+      {"an IP literal Host", listWithHosts("Host: [::1]:8080\r\n"), 200, false},
+      {"an absolute form and another Host", request("GET", "http://a.example//list"), 301, false,
+       "http://a.example/list"},
+  };
+  startService();
+  for (const Addressed& each : cases) {
+    SCOPED_TRACE(each.name);
+    Client client;
+    Wire wire(client);
+    ASSERT_TRUE(client.send(each.head));
+    const auto reply = wire.reply(2s);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, each.status);
+    EXPECT_EQ(reply->header("Location").value_or(""), each.location ? each.location : "");
     EXPECT_EQ(wire.closes(each.closes ? 2s : 100ms), each.closes);
   }
   EXPECT_TRUE(alive()) << lastErrors();

@@ -1,13 +1,17 @@
 // Frame sources: the default source over a list, the clock, and the catalogue's names.
 #include "frames/frames.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <iostream>
 #include <regex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "frames/art_file.hpp"
+#include "tests/support/zone_file.hpp"
 
 namespace {
 
@@ -58,7 +62,7 @@ TEST(FrameText, KeepsShortComputedTextInlineAsItIsSent) {
 
 class ClockInZone : public testing::Test {
  protected:
-  void inZone(const char* zone) {
+  static void inZone(const char* zone) {
     if (zone) {
       setenv("TZ", zone, 1);
     } else {
@@ -66,25 +70,51 @@ class ClockInZone : public testing::Test {
     }
     tzset();
   }
+  // A thread works a second's text out once and keeps it for that second, and a process never
+  // changes its zone: each zone is read on a thread of its own.
+  static std::string clockTextIn(const char* zone) {
+    inZone(zone);
+    std::string text;
+    std::thread([&] { text = frames::getClockFrame(0).text(); }).join();
+    return text;
+  }
   ~ClockInZone() override {
     const char* saved = saved_.empty() ? nullptr : saved_.c_str();
     inZone(saved);
   }
+
+ private:
   std::string saved_ = std::getenv("TZ") ? std::getenv("TZ") : "";
 };
 
 TEST_F(ClockInZone, ShowsTheLocalTimeInRfc3339) {
   const std::regex utc(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)");
   for (const char* zone : {"UTC", "", "Nowhere/Nothing"}) {
-    inZone(zone);
-    EXPECT_TRUE(std::regex_match(std::string(frames::getClockFrame(0).text()), utc)) << zone;
+    EXPECT_TRUE(std::regex_match(clockTextIn(zone), utc)) << zone;
   }
-  inZone("EAST-2");
-  EXPECT_TRUE(std::regex_match(std::string(frames::getClockFrame(0).text()),
+  EXPECT_TRUE(std::regex_match(clockTextIn("EAST-2"),
                                std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+02:00)")));
-  inZone("WEST+3:30");
-  EXPECT_TRUE(std::regex_match(std::string(frames::getClockFrame(0).text()),
+  EXPECT_TRUE(std::regex_match(clockTextIn("WEST+3:30"),
                                std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d-03:30)")));
+}
+
+TEST_F(ClockInZone, ConvertsToLocalTimeOnceASecondWhateverTheRule) {
+  const support::ZoneFile zone;
+  ASSERT_FALSE(zone.path().empty());
+  inZone(zone.path().c_str());
+  // Under this zone's rule each conversion to local time takes tens of microseconds.
+  constexpr int frames = 10'000;
+  std::string last;
+  std::chrono::nanoseconds took{};
+  std::thread([&] {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) last = frames::getClockFrame(i).text();
+    took = std::chrono::steady_clock::now() - start;
+  }).join();
+  EXPECT_TRUE(std::regex_match(last, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"))) << last;
+  std::cout << "[ figure   ] ns per clock frame under a long zone rule: " << took.count() / frames
+            << std::endl;
+  EXPECT_LT(took, 100ms) << frames << " clock frames";
 }
 
 TEST_F(ClockInZone, IgnoresTheIndexAndHasNoLength) {

@@ -5,15 +5,18 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <regex>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/base/standard_error.hpp"
 #include "platform/base/utf8.hpp"
+#include "tests/support/zone_file.hpp"
 
 namespace {
 
@@ -65,6 +68,32 @@ TEST(LogHeader, ShowsSeverityDateTimePidAndPlace) {
   EXPECT_EQ(platform::log::header(Severity::error, 0, "b.cpp", 1).substr(0, 22),
             "E0101 00:00:00.000000 ");
   EXPECT_EQ(platform::log::header(Severity::fatal, 0, "b.cpp", 1).front(), 'F');
+}
+
+TEST(LogHeader, ConvertsToLocalTimeOnceASecondWhateverTheRule) {
+  const support::ZoneFile zone;
+  ASSERT_FALSE(zone.path().empty());
+  setenv("TZ", zone.path().c_str(), 1);
+  tzset();
+  // Under this zone's rule each conversion to local time takes tens of microseconds. A thread
+  // keeps the stamp of the second it last wrote, so the entries are written on a new one.
+  constexpr int entries = 10'000;
+  const long long moment = 1710511629000000LL;
+  std::string last;
+  std::chrono::nanoseconds took{};
+  std::thread([&] {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < entries; ++i) {
+      last = platform::log::header(platform::log::Severity::info, moment + i, "a.cpp", 1);
+    }
+    took = std::chrono::steady_clock::now() - start;
+  }).join();
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_TRUE(last.starts_with("I0315 14:07:09.009999 ")) << last;
+  std::cout << "[ figure   ] ns per entry header under a long zone rule: " << took.count() / entries
+            << std::endl;
+  EXPECT_LT(took, 100ms) << entries << " entry headers";
 }
 
 TEST(LogEntry, IsOneLineEndedByOneLineFeed) {

@@ -1,6 +1,7 @@
 #include "platform/base/log_entry.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <unistd.h>
@@ -29,14 +30,33 @@ char letterOf(Severity severity) {
   return '?';
 }
 
+// "MMDD hh:mm:ss" of one second in local time, kept by each thread. Converting to local time
+// takes the C library's one zone lock, which every thread shares, and may be slow (a long zone
+// rule is parsed again on each call): a thread does it once a second at most.
+struct SecondStamp {
+  std::time_t second;
+  std::array<char, 13> text;
+  bool known;
+};
+thread_local SecondStamp lastSecond{};
+
+std::string_view localStamp(std::time_t second) {
+  if (!lastSecond.known || lastSecond.second != second) {
+    std::tm local{};
+    localtime_r(&second, &local);
+    fmt::format_to_n(lastSecond.text.data(), lastSecond.text.size(), "{:02}{:02} {:02}:{:02}:{:02}",
+                     local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    lastSecond.second = second;
+    lastSecond.known = true;
+  }
+  return {lastSecond.text.data(), lastSecond.text.size()};
+}
+
 void appendHeader(fmt::memory_buffer& out, Severity severity, long long microseconds,
                   std::string_view file, int line) {
   const std::time_t seconds = static_cast<std::time_t>(microseconds / 1'000'000);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  fmt::format_to(std::back_inserter(out), "{}{:02}{:02} {:02}:{:02}:{:02}.{:06} {:>7} {}:{}] ",
-                 letterOf(severity), local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                 local.tm_sec, microseconds % 1'000'000, processId, file, line);
+  fmt::format_to(std::back_inserter(out), "{}{}.{:06} {:>7} {}:{}] ", letterOf(severity),
+                 localStamp(seconds), microseconds % 1'000'000, processId, file, line);
 }
 
 long long microsecondsNow() {

@@ -12,6 +12,7 @@
 #include <boost/beast/http/error.hpp>
 
 #include "platform/base/discard.hpp"
+#include "platform/http/chunk_line.hpp"
 
 namespace platform {
 
@@ -31,6 +32,16 @@ constexpr std::size_t firstRead = 4096;
 bool holdsFoldedLine(std::string_view head) {
   return head.find("\n ") != std::string_view::npos || head.find("\n\t") != std::string_view::npos;
 }
+
+// The parser passes over a bare LF, a NUL or any other byte in a quoted chunk extension, where
+// a reader that ends chunk lines at a bare LF would see the body end elsewhere: every chunk
+// line is held to the grammar instead.
+struct ChunkLineCheck {
+  void operator()(std::uint64_t, boost::beast::string_view extensions, error_code& error) const {
+    if (!isChunkExtensionList(extensions)) error = http::error::bad_chunk_extension;
+  }
+};
+ChunkLineCheck chunkLineCheck;
 
 }  // namespace
 
@@ -84,9 +95,12 @@ asio::awaitable<error_code> RequestReader::parseMore() {
       try {
         const bool hadHead = parser_->is_header_done();
         const std::size_t used = parser_->put(buffer_.data(), error);
-        // The parser takes a head whole, in the call that completes it.
-        if (!hadHead && parser_->is_header_done() &&
-            holdsFoldedLine({static_cast<const char*>(buffer_.data().data()), used})) {
+        const std::string_view parsed(static_cast<const char*>(buffer_.data().data()), used);
+        // The parser takes a head whole, in the call that completes it, and so the last chunk
+        // line and the trailer section after it.
+        const bool headEnded = !hadHead && parser_->is_header_done();
+        const bool trailerEnded = hadHead && parser_->chunked() && parser_->is_done();
+        if ((headEnded || trailerEnded) && holdsFoldedLine(parsed)) {
           co_return http::error::bad_value;
         }
         buffer_.consume(used);
@@ -117,6 +131,7 @@ asio::awaitable<error_code> RequestReader::readHead() {
   parser_.emplace(std::piecewise_construct, std::make_tuple(),
                   std::make_tuple(Request::Fields::allocator_type(fields_)));
   parser_->header_limit(static_cast<std::uint32_t>(maxHeadBytes_));
+  parser_->on_chunk_header(chunkLineCheck);
   parser_->body_limit(std::numeric_limits<std::uint64_t>::max());  // bodies are dropped
   parsedBytes_ = 0;
   lineChecked_ = false;

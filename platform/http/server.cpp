@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <malloc.h>
 #include <memory>
@@ -24,11 +23,13 @@
 
 #include "platform/base/failure.hpp"
 #include "platform/base/standard_error.hpp"
+#include "platform/http/addressing.hpp"
 #include "platform/http/descriptor_reserve.hpp"
 #include "platform/http/making_room.hpp"
 #include "platform/http/request.hpp"
 #include "platform/http/request_reader.hpp"
 #include "platform/http/response.hpp"
+#include "platform/http/token.hpp"
 #include "platform/stream/engine.hpp"
 #include "platform/stream/stream_registry.hpp"
 
@@ -110,6 +111,8 @@ std::string_view cannedReply(http::status status) {
       return "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain; "
              "charset=utf-8\r\nConnection: close\r\nContent-Length: 35\r\n\r\n"
              "431 Request Header Fields Too Large";
+    case http::status::method_not_allowed:
+      return "HTTP/1.1 405 Method Not Allowed\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
     default:
       return "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
              "Connection: close\r\nContent-Length: 15\r\n\r\n400 Bad Request";
@@ -130,11 +133,6 @@ std::optional<http::status> answerToUnreadable(const boost::system::error_code& 
   }
   if (error == http::error::header_limit) return http::status::request_header_fields_too_large;
   return http::status::bad_request;
-}
-
-bool isTokenChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) ||
-         std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 // The transfer codings of a request, from all its Transfer-Encoding fields in order.
@@ -170,9 +168,7 @@ bool framedSoundly(const Request::Head& head) {
 }
 
 std::optional<http::status> answerToUnservable(const Request::Head& head) {
-  if (head.version() >= 11 && head.find(http::field::host) == head.end()) {
-    return http::status::bad_request;
-  }
+  if (const auto refusal = addressing::answerToMisaddressed(head)) return refusal;
   if (!framedSoundly(head)) return http::status::bad_request;
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace support {
 
@@ -19,6 +20,24 @@ std::size_t openDescriptors(pid_t pid) {
     closedir(directory);
   }
   return count;
+}
+
+milliseconds processorTime(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return milliseconds(-1);
+  char line[1024];
+  const bool read = std::fgets(line, sizeof line, file) != nullptr;
+  std::fclose(file);
+  // The name, in parentheses, may hold blanks: fields are counted after its end.
+  const char* fields = read ? std::strrchr(line, ')') : nullptr;
+  unsigned long long user = 0, system = 0;
+  if (!fields || std::sscanf(fields + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
+                             &user, &system) != 2) {
+    return milliseconds(-1);
+  }
+  return milliseconds((user + system) * 1000 /
+                      static_cast<unsigned long long>(sysconf(_SC_CLK_TCK)));
 }
 
 long residentKilobytes(pid_t pid) {

@@ -5,10 +5,15 @@
 #include <map>
 #include <sys/types.h>
 
+#include "tests/support/wait.hpp"
+
 namespace support {
 
 /// The open descriptors of a process.
 std::size_t openDescriptors(pid_t pid);
+
+/// The processor time a process has taken so far, user and system, or -1 ms.
+milliseconds processorTime(pid_t pid);
 
 /// Resident memory of a process in kB, or -1.
 long residentKilobytes(pid_t pid);

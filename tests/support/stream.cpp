@@ -1,6 +1,7 @@
 #include "tests/support/stream.hpp"
 
 #include <algorithm>
+#include <poll.h>
 
 #include "tests/support/constants.hpp"
 #include "tests/support/text.hpp"
@@ -31,6 +32,32 @@ void Stream::take(std::string_view piece) {
   frames_ += static_cast<int>(occurrences(window, clearAndHome));
   // Kept so that a prefix cut in two by the reads is still found, and never found twice.
   tail_ = window.substr(window.size() - std::min(window.size(), clearAndHome.size() - 1));
+}
+
+std::vector<milliseconds> frameGaps(std::vector<std::unique_ptr<Stream>>& streams,
+                                    milliseconds duration) {
+  std::vector<Clock::time_point> last(streams.size(), Clock::now());
+  std::vector<milliseconds> longest(streams.size(), milliseconds(0));
+  std::vector<pollfd> ready;
+  for (const auto& stream : streams) ready.push_back({stream->client().fd(), POLLIN, 0});
+  for (const auto end = Clock::now() + duration; Clock::now() < end;) {
+    if (poll(ready.data(), ready.size(), 10) <= 0) continue;
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+      if (ready[i].revents == 0) continue;
+      const int before = streams[i]->frames();
+      streams[i]->readSome(1 << 16, 0ms);
+      if (streams[i]->frames() == before) continue;
+      const auto now = Clock::now();
+      longest[i] = std::max(longest[i], std::chrono::duration_cast<milliseconds>(now - last[i]));
+      last[i] = now;
+    }
+  }
+  return longest;
+}
+
+milliseconds longestFrameGap(std::vector<std::unique_ptr<Stream>>& streams, milliseconds duration) {
+  const std::vector<milliseconds> gaps = frameGaps(streams, duration);
+  return gaps.empty() ? milliseconds(0) : *std::max_element(gaps.begin(), gaps.end());
 }
 
 }  // namespace support

@@ -2,8 +2,10 @@
 // A client playing one stream of the service, counting the frames that reach it.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/support/client.hpp"
 #include "tests/support/request.hpp"
@@ -35,5 +37,12 @@ class Stream {
   std::string tail_;
   int frames_ = 0;
 };
+
+/// Reads `streams` together for `duration`: the longest each waited between two of its frames.
+std::vector<milliseconds> frameGaps(std::vector<std::unique_ptr<Stream>>& streams,
+                                    milliseconds duration);
+
+/// The longest any of `streams` waited between two frames while they were read for `duration`.
+milliseconds longestFrameGap(std::vector<std::unique_ptr<Stream>>& streams, milliseconds duration);
 
 }  // namespace support
