@@ -13,8 +13,9 @@
 #include <boost/beast/http/parser.hpp>
 
 #include "fuzz/property.hpp"
+#include "platform/http/connection.hpp"
+#include "platform/http/limits.hpp"
 #include "platform/http/router.hpp"
-#include "platform/http/server.hpp"
 #include "service.hpp"
 #include "tests/support/wire.hpp"
 
@@ -27,15 +28,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const platform::HttpServer::RequestHandler& handler() {
+const platform::RequestHandler& handler() {
   static const platform::Router router = service::routes();
-  static const platform::HttpServer::RequestHandler handle =
-      [](Response& response, const Request& request) { router(response, request); };
+  static const platform::RequestHandler handle = [](Response& response, const Request& request) {
+    router(response, request);
+  };
   return handle;
 }
 
 platform::HeadBudget& headBudget() {
-  static platform::HeadBudget budget(platform::HttpServer::headBudgetBytes);
+  static platform::HeadBudget budget(platform::limits::headBudgetBytes);
   return budget;
 }
 
@@ -79,7 +81,7 @@ std::vector<std::string> requestsIn(std::string_view input) {
   while (!input.empty()) {
     if (input.starts_with("\r\n")) input.remove_prefix(2);
     http::request_parser<CountedBody> parser;
-    parser.header_limit(platform::HttpServer::maxHeadBytes);
+    parser.header_limit(platform::limits::maxHeadBytes);
     parser.body_limit(boost::none);
     parser.eager(true);
     boost::system::error_code error;

@@ -56,6 +56,7 @@ class StartFaultTest : public ::testing::Test {
   }
 
   void start(Launch launch) {
+    service_.reset();  // the last one's port must be free first
     service_ = std::make_unique<Service>(std::move(launch));
     ASSERT_TRUE(service_->waitUntilServing());
   }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <random>
@@ -17,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/http/server.hpp"
+#include "platform/http/limits.hpp"
 #include "tests/support/catalogue.hpp"
 #include "tests/support/client.hpp"
 #include "tests/support/constants.hpp"
@@ -660,7 +661,7 @@ bool startsWithStatus(std::string_view bytes, int status) {
 }
 
 TEST_F(FaultTest, HostileHeadsGetClearAnswersAndDisturbNobody) {
-  constexpr std::size_t limit = platform::HttpServer::maxHeadBytes;
+  constexpr std::size_t limit = platform::limits::maxHeadBytes;
   const HostileHead heads[] = {
       {"random bytes", randomBytes(4096, 1), false, Answer::badRequestOrSilence},
       {"random bytes after a request line", "GET /list HTTP/1.1\r\n" + randomBytes(4096, 2), false,
@@ -928,7 +929,7 @@ TEST_F(FaultTest, HeadsInFlightShareABudgetAndDisturbNobody) {
   report("resident kB at the height of the flood", peak);
   EXPECT_GT(refused, 0u);
   if (!sanitized) {
-    const long budget = platform::HttpServer::headBudgetBytes / 1024;
+    const long budget = platform::limits::headBudgetBytes / 1024;
     EXPECT_LT(peak, idle + budget + long(flooders) * 32);
   }
 
@@ -949,7 +950,7 @@ TEST_F(FaultTest, HeadsInFlightShareABudgetAndDisturbNobody) {
   clients.clear();
   EXPECT_TRUE(descriptorsBackToBaseline(sanitized ? 30s : 5s));
   Client large;
-  ASSERT_TRUE(large.send(headOfSize(platform::HttpServer::maxHeadBytes)));
+  ASSERT_TRUE(large.send(headOfSize(platform::limits::maxHeadBytes)));
   const auto largeReply = Wire(large).reply(sanitized ? 30s : 5s);
   EXPECT_TRUE(largeReply && largeReply->statusLine.starts_with("HTTP/1.1 200 "));
   EXPECT_TRUE(alive()) << lastErrors();
@@ -970,7 +971,7 @@ TEST_F(FaultTest, ClientsThatReadNoReplyHoldNoParsedHead) {
   // A sanitized service takes seconds to parse each head and says nothing of its memory.
   const std::size_t count = sanitized ? 5 : 50;
   const std::string head = redirectWithEmptyFields(240'000, 60'000);
-  ASSERT_LE(head.size(), platform::HttpServer::maxHeadBytes);
+  ASSERT_LE(head.size(), platform::limits::maxHeadBytes);
   std::vector<Client> clients;
   for (std::size_t i = 0; i < count; ++i) {
     Client& client = clients.emplace_back(4096);
@@ -985,7 +986,7 @@ TEST_F(FaultTest, ClientsThatReadNoReplyHoldNoParsedHead) {
   const long grown = residentKilobytes() - idle;
   report("resident kB grown with unread redirects of 240,000 fields each", grown);
   if (!sanitized) {
-    EXPECT_LT(grown, long(platform::HttpServer::headBudgetBytes / 1024) + long(count) * 32);
+    EXPECT_LT(grown, long(platform::limits::headBudgetBytes / 1024) + long(count) * 32);
   }
   // Each client is owed its redirect, and gets it once it reads.
   for (auto& client : clients) {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/http/chunk_line.hpp"
-#include "platform/http/server.hpp"
+#include "platform/http/limits.hpp"
 #include "tests/support/socket_pair.hpp"
 
 namespace {
@@ -40,14 +40,14 @@ Read readChunked(std::string_view body) {
   asio::io_context loop;
   platform::Socket socket(loop);
   socket.assign(asio::ip::tcp::v4(), pair.release(0));
-  platform::HeadBudget budget(platform::HttpServer::headBudgetBytes);
+  platform::HeadBudget budget(platform::limits::headBudgetBytes);
   Read read;
   asio::co_spawn(
       loop,
       [&]() -> asio::awaitable<void> {
-        platform::RequestReader reader(socket, platform::HttpServer::maxHeadBytes, budget);
+        platform::RequestReader reader(socket, platform::limits::maxHeadBytes, budget);
         if (co_await reader.readHead()) co_return;
-        read.bodyDropped = co_await reader.discardBody(platform::HttpServer::maxDiscardedBody);
+        read.bodyDropped = co_await reader.discardBody(platform::limits::maxDiscardedBody);
         if (!read.bodyDropped || co_await reader.readHead()) co_return;
         read.nextTarget = reader.parser().get().target();
       },

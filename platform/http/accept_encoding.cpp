@@ -2,24 +2,12 @@
 
 #include <cctype>
 #include <optional>
-#include <string>
+
+#include "platform/http/header_list.hpp"
 
 namespace platform {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
 
 // A qvalue: "0" or "1", optionally with up to three decimals; nothing when malformed.
 std::optional<bool> weightAboveZero(std::string_view value) {
@@ -56,18 +44,15 @@ bool accepts(std::string_view parameters) {
 bool acceptsGzip(std::string_view acceptEncoding) {
   std::optional<bool> gzip;
   std::optional<bool> anyOther;
-  while (!acceptEncoding.empty()) {
-    const auto comma = acceptEncoding.find(',');
-    const std::string_view element = acceptEncoding.substr(0, comma);
-    acceptEncoding.remove_prefix(comma == std::string_view::npos ? acceptEncoding.size()
-                                                                 : comma + 1);
+  forEachElement(acceptEncoding, [&](std::string_view element) {
     const auto semicolon = element.find(';');
-    const std::string coding = lowerCase(trimmed(element.substr(0, semicolon)));
+    const std::string_view coding = trimmed(element.substr(0, semicolon));
     const std::string_view parameters =
         semicolon == std::string_view::npos ? std::string_view() : element.substr(semicolon + 1);
-    if ((coding == "gzip" || coding == "x-gzip") && !gzip) gzip = accepts(parameters);
+    const bool isGzip = equalsIgnoringCase(coding, "gzip") || equalsIgnoringCase(coding, "x-gzip");
+    if (isGzip && !gzip) gzip = accepts(parameters);
     if (coding == "*" && !anyOther) anyOther = accepts(parameters);
-  }
+  });
   return gzip.value_or(anyOther.value_or(false));
 }
 

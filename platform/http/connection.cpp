@@ -1,87 +1,88 @@
 #include "platform/http/connection.hpp"
 
-#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <span>
-#include <sys/ioctl.h>
+#include <string>
 
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/status.hpp>
+#include <fmt/format.h>
 
 #include "platform/base/discard.hpp"
+#include "platform/base/standard_error.hpp"
+#include "platform/http/limits.hpp"
+#include "platform/http/request.hpp"
+#include "platform/http/request_checks.hpp"
+#include "platform/http/request_reader.hpp"
+#include "platform/http/response.hpp"
+#include "platform/http/waiting_connections.hpp"
 
 namespace platform {
 
 namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using asio::ip::tcp;
 using namespace std::chrono_literals;
-
-asio::execution_context::id WaitingConnections::id;
-
-WaitingConnections& WaitingConnections::of(asio::io_context& context) {
-  return asio::use_service<WaitingConnections>(context);
-}
-
-void WaitingConnections::add(Connection& connection) {
-  if (connection.waiting) return;
-  connection.older = newest_;
-  connection.newer = nullptr;
-  (newest_ ? newest_->newer : oldest_) = &connection;
-  newest_ = &connection;
-  connection.waitingSince = Clock::now();
-  connection.waiting = true;
-  ++count_;
-  publish();
-}
-
-void WaitingConnections::remove(Connection& connection) {
-  if (!connection.waiting) return;
-  (connection.older ? connection.older->newer : oldest_) = connection.newer;
-  (connection.newer ? connection.newer->older : newest_) = connection.older;
-  connection.older = connection.newer = nullptr;
-  connection.waiting = false;
-  --count_;
-  publish();
-}
 
 namespace {
 
-bool hasUnreadInput(Connection& connection) {
-  int unread = 0;
-  return ::ioctl(connection.socket.native_handle(), FIONREAD, &unread) == 0 && unread > 0;
+asio::awaitable<void> send(Connection& connection, http::status status) {
+  co_await asio::async_write(connection.socket, asio::buffer(refusal(status)));
 }
 
-}  // namespace
+bool isOptionsAsterisk(const Request& request) {
+  return request.method() == "OPTIONS" && request.target() == "*";
+}
 
-std::size_t WaitingConnections::closeLongestWaiting(std::size_t most) {
-  // Those passed over are few: the loop reads what arrives at once.
-  const std::size_t looked = 8 * most + 64;
-  std::size_t closed = 0;
-  std::size_t seen = 0;
-  for (Connection* next = oldest_; next && closed < most && seen < looked; ++seen) {
-    Connection& connection = *next;
-    next = connection.newer;
-    if (hasUnreadInput(connection)) continue;
-    remove(connection);
-    // Its task wakes to a cancelled read and closes the socket at once, unless what it read
-    // has already come back to it.
-    connection.closedForRoom = true;
-    boost::system::error_code ignored;
-    connection.socket.cancel(ignored);
-    ++closed;
+// What a request comes to once its handler has run.
+struct Answer {
+  static Answer refused(http::status status) { return {status, false, {}, false}; }
+
+  std::optional<http::status> refusal;
+  bool streaming;     ///< a stream has the connection now
+  std::string reply;  ///< else the reply, whole
+  bool keepsConnection;
+};
+
+// Answers the head just read. Nothing here waits, and the request is gone, its fields with it,
+// when this returns: a client that reads its reply slowly holds only the reply.
+Answer answer(Connection& connection, RequestReader& reader, const RequestHandler& handler) {
+  auto& head = reader.parser().get().base();
+  if (const auto refusal = request_checks::answerToUnservable(head))
+    return Answer::refused(*refusal);
+  const bool keepAlive = request_checks::keepsAlive(reader.parser());
+  const std::optional<Request::Parsed> parsed = Request::Parsed::from(std::move(head), keepAlive);
+  if (!parsed) return Answer::refused(http::status::bad_request);
+  const Request request(*parsed);
+  Response response(connection, request);
+  if (isOptionsAsterisk(request)) {
+    response.status(200);
+  } else {
+    handler(response, request);
   }
-  return closed;
+  if (response.streaming()) return {std::nullopt, true, {}, false};
+  std::string reply = response.finish();
+  return {std::nullopt, false, std::move(reply), response.keepsConnection()};
 }
 
-void WaitingConnections::publish() {
-  publishedCount_.store(count_, std::memory_order_relaxed);
-  const Clock::time_point longest = oldest_ ? oldest_->waitingSince : Clock::time_point::max();
-  publishedLongest_.store(longest.time_since_epoch().count(), std::memory_order_relaxed);
+// Sends a reply, held on the connection's account while it is written; one the budget has no
+// room for is refused like a head too large. Whether the connection is still usable.
+asio::awaitable<bool> send(Connection& connection, HeadAccount& account, std::string reply) {
+  if (!account.hold(reply.size())) {
+    co_await send(connection, http::status::request_header_fields_too_large);
+    co_return false;
+  }
+  auto [error, size] = co_await asio::async_write(connection.socket, asio::buffer(reply));
+  account.release(reply.size());
+  co_return !error;
 }
 
-WaitingConnections::Load WaitingConnections::load() const {
-  return {publishedCount_.load(std::memory_order_relaxed),
-          Clock::time_point(Clock::duration(publishedLongest_.load(std::memory_order_relaxed)))};
-}
-
+// Half-closes, then reads what the client still sends for a moment before closing, so that
+// unread input does not turn the close into a reset that destroys the reply in flight.
 asio::awaitable<void> closeGracefully(std::shared_ptr<Connection> connection) {
   boost::system::error_code ignored;
   connection->socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
@@ -101,6 +102,67 @@ asio::awaitable<void> closeGracefully(std::shared_ptr<Connection> connection) {
   }
   deadline.cancel();
   connection->socket.close(ignored);
+}
+
+// One connection from accept to close: read a request, answer it, and again while the
+// connection stays usable.
+asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
+                                    const RequestHandler& handler, HeadBudget& headBudget) {
+  RequestReader reader(connection->socket, limits::maxHeadBytes, headBudget);
+  WaitingConnections& waiting = WaitingConnections::of(connection->socket.get_executor().context());
+  for (bool first = true;; first = false) {
+    boost::system::error_code error;
+    bool inStep = true;
+    {
+      // From the end of one reply to the next whole head, the client owes the next move.
+      const Waiting waits(waiting, *connection);
+      inStep = first || co_await reader.discardBody(limits::maxDiscardedBody);
+      if (inStep) error = co_await reader.readHead();
+    }
+    if (connection->closedForRoom && (!inStep || error)) {
+      // Closed to make room while nothing of a request had come: its descriptor goes at once.
+      connection->socket.close(error);
+      co_return;
+    }
+    if (!inStep) break;
+    if (error) {
+      if (const auto refusal = request_checks::answerToUnreadable(error))
+        co_await send(*connection, *refusal);
+      break;
+    }
+    Answer answered = answer(*connection, reader, handler);
+    if (answered.streaming) co_return;
+    if (answered.refusal) {
+      co_await send(*connection, *answered.refusal);
+      break;
+    }
+    if (!co_await send(*connection, reader.account(), std::move(answered.reply))) break;
+    if (!answered.keepsConnection || connection->closedForRoom) break;
+  }
+  co_await closeGracefully(connection);
+}
+
+}  // namespace
+
+asio::awaitable<void> serveConnection(Socket socket, const RequestHandler& handler,
+                                      HeadBudget& headBudget) {
+  co_await serveRequests(std::make_shared<Connection>(std::move(socket)), handler, headBudget);
+}
+
+void spawnConnection(Socket socket, asio::io_context& loop, const RequestHandler& handler,
+                     HeadBudget& headBudget) {
+  boost::system::error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
+  asio::co_spawn(loop, serveConnection(std::move(socket), handler, headBudget),
+                 [](std::exception_ptr problem) {
+                   if (!problem) return;
+                   try {
+                     std::rethrow_exception(problem);
+                   } catch (const std::exception& exception) {
+                     standard_error::diagnostic(
+                         "http", fmt::format("connection failed: {}", exception.what()));
+                   }
+                 });
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "platform/http/accept_encoding.hpp"
+#include "platform/http/header_list.hpp"
 
 namespace platform {
 
@@ -28,17 +29,10 @@ std::string httpDate() {
 
 bool statusAllowsBody(int code) { return code >= 200 && code != 204 && code != 304; }
 
-bool sameName(std::string_view one, std::string_view other) {
-  return std::equal(one.begin(), one.end(), other.begin(), other.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-  });
-}
-
 }  // namespace
 
 void Response::setHeader(std::string_view name, std::string_view value) {
-  std::erase_if(headers_, [&](const auto& field) { return sameName(field.first, name); });
+  std::erase_if(headers_, [&](const auto& field) { return equalsIgnoringCase(field.first, name); });
   headers_.emplace_back(name, value);
 }
 
@@ -55,7 +49,7 @@ std::string Response::head(bool chunked, std::size_t contentLength) const {
     text.append(name).append(": ").append(value).append("\r\n");
   }
   const bool statesLength = std::any_of(headers_.begin(), headers_.end(), [](const auto& field) {
-    return sameName(field.first, "Content-Length");
+    return equalsIgnoringCase(field.first, "Content-Length");
   });
   if (chunked) {
     text += "Transfer-Encoding: chunked\r\n";
@@ -97,6 +91,20 @@ std::string Response::finish() {
   std::string reply = head(false, body_.size());
   if (sendsBody) reply += body_;
   return reply;
+}
+
+std::string_view refusal(http::status status) {
+  switch (status) {
+    case http::status::request_header_fields_too_large:
+      return "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain; "
+             "charset=utf-8\r\nConnection: close\r\nContent-Length: 35\r\n\r\n"
+             "431 Request Header Fields Too Large";
+    case http::status::method_not_allowed:
+      return "HTTP/1.1 405 Method Not Allowed\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+    default:
+      return "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
+             "Connection: close\r\nContent-Length: 15\r\n\r\n400 Bad Request";
+  }
 }
 
 }  // namespace platform

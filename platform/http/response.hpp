@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <boost/beast/http/status.hpp>
+
 #include "platform/http/connection.hpp"
 #include "platform/http/request.hpp"
 #include "platform/stream/stream.hpp"
@@ -64,5 +66,9 @@ class Response {
   bool streaming_ = false;
   bool closeAfter_ = false;
 };
+
+/// The whole reply to a request refused before any handler saw it (400, 405 or 431), after
+/// which the connection closes.
+std::string_view refusal(boost::beast::http::status status);
 
 }  // namespace platform
