@@ -362,12 +362,20 @@ void sendMore(Stream& stream) {
   stream.client().send(request("GET", "/list") + "and then some bytes that are not a request");
   stream.readFrames(1);
 }
+void sendARequest(Stream& stream) {
+  stream.client().send(request("GET", "/list"));
+  stream.readFrames(2);
+}
 void resetConnection(Stream& stream) { stream.client().reset(); }
 void closeConnection(Stream& stream) { shutdown(stream.client().fd(), SHUT_RDWR); }
 void halfClose(Stream& stream) { stream.client().shutdownWrite(); }
 
-TEST_F(FaultTest, AbruptEndsStopStreamsAndFreeDescriptors) {
+// Every way a client may leave is seen within about a pause, and logged once; the stream plays on
+// whatever else the client sent until then.
+TEST_F(FaultTest, EveryWayAClientLeavesEndsItsStreamOnceAndFreesItsDescriptor) {
   const Ending endings[] = {
+      {"close", "parrot", readOneFrame, closeConnection, false},
+      {"reset", "parrot", readOneFrame, resetConnection, false},
       {"reset mid-frame", "dvd", readPartOfFrame, resetConnection, false},
       {"close mid-frame", "dvd", readPartOfFrame, closeConnection, false},
       {"reset while the service waits in a write", "dvd", stall, resetConnection, false},
@@ -376,6 +384,7 @@ TEST_F(FaultTest, AbruptEndsStopStreamsAndFreeDescriptors) {
       {"further bytes, then close", "parrot", sendMore, closeConnection, false},
       {"further bytes, then reset", "clock", sendMore, resetConnection, false},
       {"further bytes, then half-close", "parrot", sendMore, halfClose, true},
+      {"a second request, then close", "parrot", sendARequest, closeConnection, false},
       {"close before the first frame", "clock", readNothing, closeConnection, false},
   };
   startService();
@@ -385,6 +394,7 @@ TEST_F(FaultTest, AbruptEndsStopStreamsAndFreeDescriptors) {
     const std::size_t ended = service_->streamsEnded();
     Stream stream(ending.set);
     ending.before(stream);
+    EXPECT_EQ(service_->streamsEnded(), ended) << "the stream ended before its client left";
     const auto start = Clock::now();
     ending.end(stream);
     EXPECT_TRUE(streamsEndedReach(ended + 1, 1s));
@@ -397,6 +407,8 @@ TEST_F(FaultTest, AbruptEndsStopStreamsAndFreeDescriptors) {
   }
   report("longest ms from a client's end to its stream's end", longest);
   EXPECT_TRUE(descriptorsBackToBaseline());
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(service_->streamsEnded(), 1 + std::size(endings)) << "a stream's end logged twice";
 }
 
 // The service on one core, so that it runs one loop and every connection shares it.
@@ -1029,53 +1041,6 @@ TEST_F(FaultTest, PipelinersThatReadNothingQueueLittle) {
   EXPECT_LE(largest, 512u * 1024);
   clients.clear();
   EXPECT_TRUE(descriptorsBackToBaseline());
-}
-
-struct Pipelined {
-  const char* name;
-  std::vector<const char*> targets;
-  std::vector<int> statuses;
-};
-
-TEST_F(FaultTest, PipelinedRequestsAreAnsweredInOrder) {
-  const Pipelined cases[] = {
-      {"two lists", {"/list", "/list"}, {200, 200}},
-      {"a list, then a stream", {"/list", "/parrot"}, {200, 200}},
-      {"a list, a missing name, a redirect", {"/list", "/nope", "//list"}, {200, 404, 301}},
-  };
-  startService();
-  for (const Pipelined& pipelined : cases) {
-    SCOPED_TRACE(pipelined.name);
-    std::string packet;
-    for (const char* target : pipelined.targets) packet += request("GET", target);
-    Client client;
-    Wire wire(client);
-    client.send(packet);
-    const bool streams = std::string_view(pipelined.targets.back()) == "/parrot";
-    for (std::size_t i = 0; i < pipelined.targets.size(); ++i) {
-      const std::string_view target = pipelined.targets[i];
-      SCOPED_TRACE(target);
-      const auto head = wire.head(2s);
-      ASSERT_TRUE(head) << "no answer " << i << ": " << wire.buffered().substr(0, 200);
-      EXPECT_EQ(head->status, pipelined.statuses[i]);
-      const auto length = head->header("Content-Length");
-      // Only a stream, which goes on for ever, comes without a length.
-      EXPECT_EQ(!length, streams && i + 1 == pipelined.targets.size());
-      if (!length) {
-        const auto frame = wire.chunk(2s);
-        EXPECT_TRUE(frame && frame->starts_with(clearAndHome));
-        break;
-      }
-      const auto body = wire.exactly(std::stoul(*length), 2s);
-      ASSERT_TRUE(body);
-      if (target == "/list") {
-        EXPECT_TRUE(body->starts_with(R"({"frames":[)"));
-      }
-    }
-    if (!streams) {
-      EXPECT_EQ(wire.buffered(), "") << "an answer too many";
-    }
-  }
 }
 
 // Streams of every set start, play and end at once on all the service's threads; the build

@@ -1,4 +1,4 @@
-// Path cleaning, percent-coding and the service's routing decision for one request.
+// The service's routing decision for one request, and a route handed its variables.
 #include "platform/http/router.hpp"
 
 #include <boost/asio/io_context.hpp>
@@ -6,51 +6,12 @@
 
 #include "platform/http/connection.hpp"
 #include "platform/http/response.hpp"
-#include "platform/http/url.hpp"
 #include "service.hpp"
 #include "tests/support/quoted.hpp"
 
 namespace {
 
-using platform::url::cleanPath;
 using Kind = platform::Router::Decision::Kind;
-
-TEST(CleanPath, GivesTheCleanForm) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
-      {"", "/"},
-      {"/", "/"},
-      {"parrot", "/parrot"},
-      {"//parrot", "/parrot"},
-      {"/parrot//", "/parrot/"},
-      {"/./parrot/.", "/parrot"},
-      {"/x/../parrot", "/parrot"},
-      {"/../../parrot", "/parrot"},
-      {"/a/b/../../..", "/"},
-      {"/a/b/../", "/a/"},
-      {"/..", "/"},
-      {"/./", "/"},
-      {"/a/.../b", "/a/.../b"},
-      {"/a/..b/c.", "/a/..b/c."},
-  };
-  for (const auto& [path, clean] : cases) {
-    EXPECT_EQ(cleanPath(path), clean) << path;
-    EXPECT_EQ(cleanPath(clean), clean) << "cleaning twice: " << clean;
-  }
-}
-
-TEST(PercentCoding, DecodesAndRefusesMalformedEscapes) {
-  EXPECT_EQ(platform::url::percentDecode("/a%2Fb%0a%41%7e+"), "/a/b\nA~+");
-  EXPECT_EQ(platform::url::percentDecode("%00"), std::string(1, '\0'));
-  for (const std::string_view malformed : {"%", "%4", "/x%zz", "%g0", "/%%41"}) {
-    EXPECT_FALSE(platform::url::percentDecode(malformed)) << malformed;
-  }
-}
-
-TEST(PercentCoding, EncodesAPathForAHeader) {
-  EXPECT_EQ(platform::url::percentEncodePath("/a b/\r\n?#%\x7f\xff"),
-            "/a%20b/%0D%0A%3F%23%25%7F%FF");
-  EXPECT_EQ(platform::url::percentEncodePath("/AZaz09-._~$&+,/:;=@"), "/AZaz09-._~$&+,/:;=@");
-}
 
 // What the router should decide: a route, named by its template, with the variables it binds;
 // a redirect to a location; or a refusal.

@@ -1,5 +1,6 @@
 // Compressed streams for clients that accept gzip: the same frames once decoded, one chunk and
 // one pause each, and the plain stream, byte for byte, for every other client.
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -29,29 +30,39 @@ std::string streamRequest(std::string_view name, std::string_view extraHeaders,
 
 class CompressedStream : public ServiceTest {};
 
+// Every name's stream at once, so that the frames of all of them come within a few pauses.
 TEST_F(CompressedStream, EveryNameDecodesToThePlainStreamsFrames) {
+  struct Played {
+    std::string name;
+    std::vector<std::string> frames;
+    std::unique_ptr<Client> client;
+  };
+  std::vector<Played> played;
   for (const StoredSet& set : storedSets) {
     for (const std::string& name : set.names) {
-      SCOPED_TRACE(name);
-      const auto frames = framesOfArt(set.art);
-      Client client;
-      Wire wire(client);
-      ASSERT_TRUE(client.send(streamRequest(name, curlCompressed)));
-      const auto head = wire.head();
-      ASSERT_TRUE(head);
-      EXPECT_EQ(head->statusLine, "HTTP/1.1 200 OK");
-      EXPECT_EQ(head->header("Content-Encoding"), "gzip");
-      EXPECT_EQ(head->header("Vary"), "Accept-Encoding");
-      EXPECT_EQ(head->header("Transfer-Encoding"), "chunked");
-      EXPECT_EQ(head->count("Content-Type") + head->count("Content-Length"), 0u);
-      Gunzip decoder;
-      for (std::size_t i = 0; i < 3; ++i) {
-        const auto chunk = wire.chunk();
-        ASSERT_TRUE(chunk) << "no chunk " << i;
-        const auto decoded = decoder.feed(*chunk);
-        ASSERT_TRUE(decoded) << "chunk " << i << " is not gzip";
-        EXPECT_TRUE(*decoded == onScreen(frames[i % frames.size()])) << "chunk " << i;
-      }
+      played.push_back({name, framesOfArt(set.art), std::make_unique<Client>()});
+    }
+  }
+  for (Played& stream : played) {
+    ASSERT_TRUE(stream.client->send(streamRequest(stream.name, curlCompressed))) << stream.name;
+  }
+  for (Played& stream : played) {
+    SCOPED_TRACE(stream.name);
+    Wire wire(*stream.client);
+    const auto head = wire.head();
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->statusLine, "HTTP/1.1 200 OK");
+    EXPECT_EQ(head->header("Content-Encoding"), "gzip");
+    EXPECT_EQ(head->header("Vary"), "Accept-Encoding");
+    EXPECT_EQ(head->header("Transfer-Encoding"), "chunked");
+    EXPECT_EQ(head->count("Content-Type") + head->count("Content-Length"), 0u);
+    Gunzip decoder;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto chunk = wire.chunk();
+      ASSERT_TRUE(chunk) << "no chunk " << i;
+      const auto decoded = decoder.feed(*chunk);
+      ASSERT_TRUE(decoded) << "chunk " << i << " is not gzip";
+      EXPECT_TRUE(*decoded == onScreen(stream.frames[i % stream.frames.size()])) << "chunk " << i;
     }
   }
 }

@@ -2,10 +2,12 @@
 // redirects, and connections kept or closed.
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/catalogue.hpp"
+#include "tests/support/constants.hpp"
 #include "tests/support/replies.hpp"
 #include "tests/support/request.hpp"
 #include "tests/support/service_test.hpp"
@@ -123,22 +125,63 @@ TEST_F(HttpInterface, RedirectsATargetOfAnyLengthTheHeadAllows) {
   }
 }
 
-TEST_F(HttpInterface, KeepsAnHttp11ConnectionOpenAcrossReplies) {
-  Client client;
-  Wire wire(client);
-  // Pipelined: all four go out before any reply is read.
-  ASSERT_TRUE(client.send(request("GET", "/list") + request("POST", "/list") +
-                          request("GET", "//parrot") + request("GET", "/parrot", browserAgent)));
-  for (const int status : {200, 405, 301, 417}) {
-    const auto reply = wire.reply();
-    ASSERT_TRUE(reply) << "no reply with status " << status;
-    EXPECT_EQ(reply->status, status);
-    EXPECT_EQ(reply->count("Connection"), 0u);
+struct Pipelined {
+  const char* name;
+  std::vector<std::string> requests;
+  std::vector<int> statuses;
+};
+
+// All of a case's requests go out before any reply is read; the replies come in order, each
+// with its length but a stream, and the connection stays open for the next.
+TEST_F(HttpInterface, AnswersPipelinedRequestsInOrderOnAConnectionKeptOpen) {
+  const std::string list = request("GET", "/list");
+  const Pipelined cases[] = {
+      {"two lists", {list, list}, {200, 200}},
+      {"a list, a wrong method, a redirect, a browser",
+       {list, request("POST", "/list"), request("GET", "//parrot"),
+        request("GET", "/parrot", browserAgent)},
+       {200, 405, 301, 417}},
+      {"a list, a missing name, a redirect",
+       {list, request("GET", "/nope"), request("GET", "//list")},
+       {200, 404, 301}},
+      {"a list, then a stream", {list, request("GET", "/parrot")}, {200, 200}},
+  };
+  for (const Pipelined& pipelined : cases) {
+    SCOPED_TRACE(pipelined.name);
+    Client client;
+    Wire wire(client);
+    std::string packet;
+    for (const std::string& one : pipelined.requests) packet += one;
+    ASSERT_TRUE(client.send(packet));
+    const bool streams = pipelined.requests.back().find("/parrot HTTP") != std::string::npos &&
+                         pipelined.statuses.back() == 200;
+    for (std::size_t i = 0; i < pipelined.requests.size(); ++i) {
+      SCOPED_TRACE(i);
+      const auto head = wire.head(2s);
+      ASSERT_TRUE(head) << "no answer: " << wire.buffered().substr(0, 200);
+      EXPECT_EQ(head->status, pipelined.statuses[i]);
+      EXPECT_EQ(head->count("Connection"), 0u);
+      const auto length = head->header("Content-Length");
+      // Only a stream, which goes on for ever, comes without a length.
+      EXPECT_EQ(!length, streams && i + 1 == pipelined.requests.size());
+      if (!length) {
+        const auto frame = wire.chunk(2s);
+        EXPECT_TRUE(frame && frame->starts_with(clearAndHome));
+        break;
+      }
+      const auto body = wire.exactly(std::stoul(*length), 2s);
+      ASSERT_TRUE(body);
+      if (pipelined.statuses[i] == 200) {
+        EXPECT_TRUE(body->starts_with(R"({"frames":[)"));
+      }
+    }
+    if (streams) continue;
+    EXPECT_EQ(wire.buffered(), "") << "an answer too many";
+    ASSERT_TRUE(client.send(request("GET", "/nonesuch")));
+    const auto last = wire.reply();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->status, 404);
   }
-  ASSERT_TRUE(client.send(request("GET", "/nonesuch")));
-  const auto last = wire.reply();
-  ASSERT_TRUE(last);
-  EXPECT_EQ(last->status, 404);
 }
 
 TEST_F(HttpInterface, ClosesAnHttp10ConnectionAfterTheReplyUnlessAskedToKeepIt) {

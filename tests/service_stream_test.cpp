@@ -103,43 +103,4 @@ TEST_F(AnimationStream, PausesBeforeEveryFrameAsTheSourceSays) {
   }
 }
 
-TEST_F(AnimationStream, NoticesEveryWayAClientLeaves) {
-  enum class Leave { closeBeforeFirstFrame, close, reset, halfClose, extraBytes, nextRequest };
-  const std::pair<Leave, const char*> ways[] = {
-      {Leave::closeBeforeFirstFrame, "closes before the first frame"},
-      {Leave::close, "closes"},
-      {Leave::reset, "resets"},
-      {Leave::halfClose, "ends its output"},
-      {Leave::extraBytes, "sent further bytes, then closes"},
-      {Leave::nextRequest, "sent a second request, then closes"}};
-  for (const auto& [way, description] : ways) {
-    SCOPED_TRACE(description);
-    const std::size_t before = flipbook.streamsEnded();
-    {
-      Client client;
-      Wire wire(client);
-      std::string text = request("GET", "/parrot");
-      if (way == Leave::extraBytes) text += "some bytes of no meaning\r\n";
-      if (way == Leave::nextRequest) text += request("GET", "/list");
-      ASSERT_TRUE(client.send(text));
-      if (way != Leave::closeBeforeFirstFrame) {
-        ASSERT_TRUE(wire.head());
-        // The stream goes on whatever else the client sent.
-        ASSERT_TRUE(wire.chunk());
-        ASSERT_TRUE(wire.chunk());
-      }
-      EXPECT_EQ(flipbook.streamsEnded(), before);
-      if (way == Leave::reset) client.reset();
-      if (way == Leave::halfClose) {
-        client.shutdownWrite();
-        EXPECT_TRUE(eventually([&] { return flipbook.streamsEnded() == before + 1; }, 1s));
-      }
-    }
-    EXPECT_TRUE(eventually([&] { return flipbook.streamsEnded() == before + 1; }, 1s))
-        << "no \"Client stopped listening\" within 1 s";
-  }
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(flipbook.streamsEnded(), std::size(ways));
-}
-
 }  // namespace
