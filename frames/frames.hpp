@@ -22,9 +22,10 @@ constexpr std::string_view textOf(std::string_view sent) {
   return sent.substr(clearAndHome.size(), sent.size() - clearAndHome.size() - frameEnd.size());
 }
 
-/// A stored frame in the forms a stream sends it, prepared at build time: the bytes as sent
-/// (clear-and-home, the text, the frame's end), and the same bytes deflated as one piece of a
-/// gzip body (raw deflate from an empty window, ended by a sync flush).
+/// A stored frame in the two forms a stream sends it, both prepared at build time: the bytes as
+/// sent (clear-and-home, the text, the frame's end), and the same bytes compressed, as raw
+/// deflate data that starts from an empty window and ends with a sync flush, so that they
+/// decode after the compressed bytes of any frame before them.
 struct StoredFrame {
   std::string_view sent;
   std::string_view deflated;
