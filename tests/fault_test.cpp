@@ -219,6 +219,35 @@ TEST_F(FaultTest, EveryRequestThatHasArrivedIsAnsweredWhileRoomIsMade) {
   EXPECT_TRUE(alive()) << lastErrors();
 }
 
+// Viewers who arrive when every descriptor is taken each get a stream: as many playing
+// streams close as viewers came beyond the room, chosen among those already playing, and
+// none of the newcomers is closed before its first frame.
+TEST_F(FaultTest, ViewersPastTheDescriptorLimitEachGetTheirFirstFrame) {
+  startService(closeInherited, true);
+  constexpr std::size_t room = 40;
+  childFileLimit = baseline_ + room;
+  startService(closeInheritedAndLowerFileLimit, true);
+  constexpr std::size_t past = 30;
+  std::vector<std::unique_ptr<Stream>> viewers;
+  for (std::size_t i = 0; i < room + past; ++i) {
+    viewers.push_back(std::make_unique<Stream>("parrot"));
+    std::this_thread::sleep_for(2ms);
+  }
+  std::size_t framed = 0;
+  for (auto& viewer : viewers) {
+    viewer->readFrames(1, 2s);
+    framed += viewer->frames() > 0;
+  }
+  report("viewers of 70 that got a frame", static_cast<long long>(framed));
+  EXPECT_EQ(framed, viewers.size()) << lastErrors();
+  const auto closed = std::count_if(viewers.begin(), viewers.end(), [](const auto& viewer) {
+    return !serviceSocketFor(viewer->client().localPort());
+  });
+  report("playing streams closed to make room for 30 viewers", closed);
+  EXPECT_LE(static_cast<std::size_t>(closed), past + 1);
+  EXPECT_TRUE(alive()) << lastErrors();
+}
+
 TEST_F(FaultTest, SilentConnectionsMakeRoomForNewClients) {
   startService(closeInherited, true);
   constexpr std::size_t room = 40;

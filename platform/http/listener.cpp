@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 
 #include <boost/asio/ip/v6_only.hpp>
@@ -43,13 +45,21 @@ bool outOfDescriptors(const boost::system::error_code& error) {
          (error.value() == EMFILE || error.value() == ENFILE);
 }
 
-bool clientWaits(Acceptor& acceptor) {
+// How many clients wait to be accepted: the listener's queue, as the kernel counts it.
+std::size_t clientsWaiting(Acceptor& acceptor) {
+  tcp_info info{};
+  socklen_t size = sizeof info;
+  if (::getsockopt(acceptor.native_handle(), IPPROTO_TCP, TCP_INFO, &info, &size) == 0) {
+    return info.tcpi_unacked;  // a listener's accept queue
+  }
   pollfd waiting{acceptor.native_handle(), POLLIN, 0};
-  return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN);
+  return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN) ? 1 : 0;
 }
 
 // What the loops closed to make room, written in one line once the last has done its part.
 struct RoomMade {
+  std::shared_ptr<std::atomic<std::size_t>> coming;  ///< closures asked for and not yet done
+  std::size_t asked = 0;
   std::size_t accepted = 0;
   std::atomic<std::size_t> stalled = 0;
   std::atomic<std::size_t> waiting = 0;
@@ -58,6 +68,7 @@ struct RoomMade {
 
   void reportIfLast() {
     if (--loopsLeft > 0) return;
+    *coming -= asked;
     diagnostic(fmt::format(
         "out of descriptors: accepted {} from the reserve; closed {} stalled streams, {} "
         "connections waiting for a request and {} playing streams, to make room",
@@ -65,8 +76,10 @@ struct RoomMade {
   }
 };
 
-// Has the loops close `count` connections, the heaviest first (see `assignClosures`).
-void makeRoom(Loops& loops, std::size_t count, std::size_t accepted) {
+// Has the loops close `count` connections, the heaviest first (see `assignClosures`); `coming`
+// counts them until they are closed.
+void makeRoom(Loops& loops, std::size_t count, std::size_t accepted,
+              const std::shared_ptr<std::atomic<std::size_t>>& coming) {
   std::vector<LoopLoad> loads;
   for (auto& loop : loops) {
     const StreamRegistry::Load streams = StreamRegistry::of(*loop).load();
@@ -75,7 +88,9 @@ void makeRoom(Loops& loops, std::size_t count, std::size_t accepted) {
                      waiting.longestWaitingSince});
   }
   const std::vector<Closures> closures = assignClosures(loads, count);
-  auto made = std::make_shared<RoomMade>();
+  *coming += count;
+  auto made = std::make_shared<RoomMade>(coming);
+  made->asked = count;
   made->accepted = accepted;
   made->loopsLeft = loops.size();
   for (std::size_t i = 0; i < loops.size(); ++i) {
@@ -137,6 +152,7 @@ asio::awaitable<Failure> acceptConnections(Acceptor& acceptor, Loops& loops,
   auto wait = std::chrono::milliseconds(0);
   Timer timer(acceptor.get_executor());
   DescriptorReserve reserve(limits::reservedDescriptors);
+  const auto roomComing = std::make_shared<std::atomic<std::size_t>>(0);
   // Taking the waiting connections must never wait for one.
   if (boost::system::error_code error; acceptor.non_blocking(true, error), error) {
     co_return fmt::format("accept tcp: {}", error.message());
@@ -157,18 +173,19 @@ asio::awaitable<Failure> acceptConnections(Acceptor& acceptor, Loops& loops,
     if (!isTemporary(error)) co_return fmt::format("accept tcp: {}", error.message());
     if (outOfDescriptors(error)) {
       if (!reserve.full()) reserve.refill();
-      if (!clientWaits(acceptor)) {
+      const std::size_t waiting = clientsWaiting(acceptor);
+      if (waiting == 0) {
         // Accepting fails now whether or not anyone waits: try again when someone does.
         co_await acceptor.async_wait(tcp::acceptor::wait_read);
         continue;
       }
-      if (const std::size_t released = reserve.release()) {
-        const std::size_t taken =
-            acceptWaiting(acceptor, loops, next, released, handler, headBudget);
-        makeRoom(loops, std::max<std::size_t>(taken, 1), taken);
-        continue;
-      }
-      makeRoom(loops, limits::reservedDescriptors, 0);
+      // One connection closes for each client that waits, less those already closing; what
+      // they free lets the rest in, and then fills the reserve again.
+      const std::size_t released = reserve.release();
+      const std::size_t taken = acceptWaiting(acceptor, loops, next, released, handler, headBudget);
+      const std::size_t coming = *roomComing;
+      if (waiting > coming) makeRoom(loops, waiting - coming, taken, roomComing);
+      if (released > 0) continue;
     }
     wait = wait == 0ms ? firstWait : std::min(wait * 2, std::chrono::milliseconds(longestWait));
     diagnostic(fmt::format("Accept error: {}; retrying in {}ms", error.message(), wait.count()));

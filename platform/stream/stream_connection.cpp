@@ -65,7 +65,6 @@ void StreamConnection::begin(std::coroutine_handle<> task, boost::asio::io_conte
     return;
   }
   fd_ = fd;
-  registry_->add(*this);
   perform(machine_.begin(form, std::move(head)));
 }
 
@@ -140,6 +139,7 @@ StreamConnection::Event StreamConnection::sendPending() {
     registry_->stalled(*this, taken > 0, stream_socket::unsentBytes(fd_));
   } else {
     registry_->flowing(*this);
+    if (result == Event::sent) registry_->add(*this);  // it plays once its first frame has gone
   }
   return result;
 }

@@ -36,8 +36,11 @@ void StreamRegistry::add(Entry& entry) {
 }
 
 void StreamRegistry::remove(Entry& entry) {
-  if (entry.index == Entry::unregistered) return;
   unlinkStalled(entry);
+  if (entry.index == Entry::unregistered) {
+    publish();
+    return;
+  }
   Entry* last = streams_.back();
   streams_[entry.index] = last;
   last->index = entry.index;
@@ -47,7 +50,6 @@ void StreamRegistry::remove(Entry& entry) {
 }
 
 void StreamRegistry::stalled(Entry& entry, bool progress, std::size_t unsent) {
-  if (entry.index == Entry::unregistered) return;
   if (entry.stalled && progress) unlinkStalled(entry);
   if (!entry.stalled) {
     entry.stalledSince = Clock::now();

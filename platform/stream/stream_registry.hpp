@@ -13,10 +13,12 @@
 namespace platform {
 
 /// The streams of one loop, as the service closes them when it must: those stalled (their
-/// client has taken no byte while their send buffer is full) longest first, then the others at
-/// random, so that a client loses streams in proportion to how many it holds. It also bounds
-/// what the stalled streams pin in the kernel: past its share of the process's budget, the
-/// longest stalled are closed. Used on its loop only, but for `load`, which any thread may read.
+/// client has taken no byte while their send buffer is full) longest first, then those playing
+/// at random, so that a client loses streams in proportion to how many it holds. A stream plays
+/// once its first frame, and with it the reply's head, has gone: one that has not is an answer
+/// still on its way. The registry also bounds what the stalled streams pin in the kernel: past
+/// its share of the process's budget, the longest stalled are closed. Used on its loop only,
+/// but for `load`, which any thread may read.
 class StreamRegistry : public boost::asio::execution_context::service {
  public:
   using Clock = std::chrono::steady_clock;
@@ -37,7 +39,7 @@ class StreamRegistry : public boost::asio::execution_context::service {
 
   /// What the loop holds, for whoever must choose which loop makes room.
   struct Load {
-    std::size_t streams = 0;
+    std::size_t streams = 0;  ///< playing
     std::size_t stalled = 0;
     Clock::time_point longestStalledSince = Clock::time_point::max();
   };
@@ -56,7 +58,9 @@ class StreamRegistry : public boost::asio::execution_context::service {
   /// before it puts them all under pressure.
   static std::size_t processStalledBudget();
 
+  /// A stream plays: its first frame has gone.
   void add(Entry& entry);
+  /// A stream's connection closes.
   void remove(Entry& entry);
   /// A send found no room: `unsent` is what the socket holds unsent now. A stream that had made
   /// `progress` since it last stalled (its client took bytes) starts its stall again.
@@ -70,7 +74,7 @@ class StreamRegistry : public boost::asio::execution_context::service {
 
   /// Closes up to `most` of the stalled streams, longest stalled first; how many it closed.
   std::size_t closeStalled(std::size_t most);
-  /// Closes up to `most` streams chosen at random; how many it closed.
+  /// Closes up to `most` playing streams chosen at random; how many it closed.
   std::size_t closeAny(std::size_t most);
 
   /// From any thread.
