@@ -14,13 +14,16 @@ A frame that ends part-way through redrawing the screen (a recording cut into fr
 number of rows) is shown by the last whole picture it drew: the screen as it stood when the
 cursor last went back to the top after drawing every row of a picture.
 
-Drawing needs Pillow and the DejaVu font for the interpreter that runs it (Debian:
-python3-pil fonts-dejavu-core for /usr/bin/python3, which scripts/setup.sh --tests installs).
+Drawing needs Pillow and the DejaVu font (Debian: python3-pil fonts-dejavu-core, for
+/usr/bin/python3, which scripts/setup.sh --tests installs); run by another interpreter that has
+no Pillow, the tool runs itself again with /usr/bin/python3, or says what to install.
 """
 import hashlib
 import math
+import os
 import re
 import struct
+import subprocess
 import sys
 from pathlib import Path
 
@@ -264,7 +267,24 @@ def draw_strip(render, chosen):
                    colours_for(strip_sets))
 
 
+def with_pillow():
+    """Runs the tool again under Debian's Python when this interpreter has no Pillow and that
+    one has; otherwise render says what to install, and for which interpreter."""
+    try:
+        import PIL  # noqa: F401
+        return
+    except ImportError:
+        pass
+    debian = "/usr/bin/python3"
+    if sys.executable == debian or not Path(debian).exists():
+        return
+    if subprocess.run([debian, "-c", "import PIL"], capture_output=True).returncode == 0:
+        print(f"{sys.executable} has no Pillow: drawing with {debian}", file=sys.stderr)
+        os.execv(debian, [debian, *sys.argv])
+
+
 def draw():
+    with_pillow()
     import render  # needs Pillow: it says so and exits when the interpreter has none
 
     PICTURES.mkdir(exist_ok=True)
