@@ -1,5 +1,6 @@
-// A stream's body frame by frame in every form: chunked or not, plain or gzip, a frame with its
-// deflated bytes or with none.
+// A stream's reply frame by frame in every form: chunked or not, plain or gzip, a frame with its
+// deflated bytes or with none; the head before the first; what is pending as the socket takes
+// it in pieces.
 #include "platform/stream/body_encoder.hpp"
 
 #include <charconv>
@@ -17,7 +18,9 @@ namespace {
 
 using platform::BodyEncoder;
 using platform::BodyForm;
+using platform::Coding;
 using platform::FrameBytes;
+using platform::Framing;
 
 using namespace std::string_literals;
 
@@ -33,10 +36,18 @@ const std::string gzipHeader = "\x1f\x8b\x08\0\0\0\0\0\0\x03"s;
 // A stored block of the clock's 28 bytes: not final, its length and the length inverted.
 const std::string clockBlock = "\x00\x1c\x00\xe3\xff"s + clock;
 
-std::string bytesOf(const platform::WireBytes& bytes) {
+const BodyForm chunkedPlain{Framing::chunked, Coding::identity};
+const BodyForm chunkedGzip{Framing::chunked, Coding::gzip};
+const BodyForm untilClosePlain{Framing::untilClose, Coding::identity};
+const BodyForm untilCloseGzip{Framing::untilClose, Coding::gzip};
+
+// What is pending, all of it taken by the socket at once.
+std::string taken(BodyEncoder& encoder) {
   std::string text;
-  for (const std::string_view view : bytes.views()) text += view;
-  EXPECT_EQ(text.size(), bytes.size());
+  for (const std::string_view piece : encoder.pending()) text += piece;
+  EXPECT_EQ(text.size(), encoder.pendingBytes());
+  encoder.consume(text.size());
+  EXPECT_TRUE(encoder.done());
   return text;
 }
 
@@ -63,56 +74,86 @@ void PrintTo(const EncoderCase& test, std::ostream* out) { *out << test.name; }
 
 const EncoderCase encoderCases[] = {
     {"ChunkedPlain",
-     {.chunked = true},
+     chunkedPlain,
      {stored, computed, stored},
      {"b\r\n" + parrot + "\r\n", "1c\r\n" + clock + "\r\n", "b\r\n" + parrot + "\r\n",
       "0\r\n\r\n"}},
-    {"ClosedByTheConnectionPlain", {}, {stored, computed, stored}, {parrot, clock, parrot, ""}},
+    {"ClosedByTheConnectionPlain",
+     untilClosePlain,
+     {stored, computed, stored},
+     {parrot, clock, parrot, ""}},
     {"ChunkedGzip",
-     {.chunked = true, .gzip = true},
+     chunkedGzip,
      {stored, computed, stored},
      {"1b\r\n" + gzipHeader + parrotDeflated + "\r\n", "21\r\n" + clockBlock + "\r\n",
       "11\r\n" + parrotDeflated + "\r\n", "0\r\n\r\n"}},
     {"ClosedByTheConnectionGzip",
-     {.gzip = true},
+     untilCloseGzip,
      {stored, computed, stored},
      {gzipHeader + parrotDeflated, clockBlock, parrotDeflated, ""}},
     {"ChunkedGzipFirstFrameStored",
-     {.chunked = true, .gzip = true},
+     chunkedGzip,
      {computed, stored},
      {"2b\r\n" + gzipHeader + clockBlock + "\r\n", "11\r\n" + parrotDeflated + "\r\n",
       "0\r\n\r\n"}},
     {"ClosedByTheConnectionGzipFirstFrameStored",
-     {.gzip = true},
+     untilCloseGzip,
      {computed, stored},
      {gzipHeader + clockBlock, parrotDeflated, ""}},
 };
 
 class Encoding : public testing::TestWithParam<EncoderCase> {};
 
-TEST_P(Encoding, FramesEachFrameAndEndsTheBody) {
+constexpr std::string_view head = "HTTP/1.1 200 OK\r\n\r\n";
+
+TEST_P(Encoding, FramesEachFrameAfterTheHeadAndEndsTheBody) {
   const EncoderCase& test = GetParam();
-  BodyEncoder encoder(test.form);
+  BodyEncoder encoder(test.form, std::string(head));
   ASSERT_EQ(test.wire.size(), test.frames.size() + 1);
   for (std::size_t i = 0; i < test.frames.size(); ++i) {
-    EXPECT_EQ(support::quoted(bytesOf(encoder.frame(test.frames[i]))),
-              support::quoted(test.wire[i]))
+    encoder.frame(test.frames[i]);
+    EXPECT_EQ(encoder.frameBytes(), test.wire[i].size());
+    EXPECT_EQ(support::quoted(taken(encoder)),
+              support::quoted((i == 0 ? std::string(head) : "") + test.wire[i]))
         << "frame " << i;
   }
-  EXPECT_EQ(bytesOf(encoder.end()), test.wire.back());
+  encoder.end();
+  EXPECT_EQ(taken(encoder), test.wire.back());
+}
+
+// However the socket takes what is pending, a byte or a few at a time, the same bytes go, and
+// what is left is always the rest of them.
+TEST_P(Encoding, WhatIsPendingIsWhatTheSocketHasNotTaken) {
+  const EncoderCase& test = GetParam();
+  BodyEncoder encoder(test.form, std::string(head));
+  for (std::size_t i = 0; i < test.frames.size(); ++i) {
+    encoder.frame(test.frames[i]);
+    const std::string expected = (i == 0 ? std::string(head) : "") + test.wire[i];
+    std::string sent;
+    for (std::size_t step = 1; !encoder.done(); step = step % 7 + 1) {
+      std::string rest;
+      for (const std::string_view piece : encoder.pending()) rest += piece;
+      ASSERT_EQ(sent + rest, expected) << "frame " << i;
+      const std::size_t size = std::min(step, rest.size());
+      sent += rest.substr(0, size);
+      encoder.consume(size);
+    }
+    EXPECT_EQ(sent, expected) << "frame " << i;
+  }
 }
 
 // A client decodes each frame as it arrives: what the body holds up to a frame's end yields
 // every frame so far, whole.
 TEST_P(Encoding, EachFrameDecodesToItsPlainBytesAsItArrives) {
   const EncoderCase& test = GetParam();
-  BodyEncoder encoder(test.form);
+  BodyEncoder encoder(test.form, "");
   support::Gunzip decoder;
   for (std::size_t i = 0; i < test.frames.size(); ++i) {
-    const std::string wire = bytesOf(encoder.frame(test.frames[i]));
-    const auto data = test.form.chunked ? chunkData(wire) : wire;
+    encoder.frame(test.frames[i]);
+    const std::string wire = taken(encoder);
+    const auto data = test.form.framing == Framing::chunked ? chunkData(wire) : wire;
     ASSERT_TRUE(data) << "frame " << i << " is not one chunk";
-    const auto decoded = test.form.gzip ? decoder.feed(*data) : data;
+    const auto decoded = test.form.coding == Coding::gzip ? decoder.feed(*data) : data;
     ASSERT_TRUE(decoded) << "frame " << i << " is not gzip";
     EXPECT_EQ(*decoded, test.frames[i].plain) << "frame " << i;
   }
@@ -121,26 +162,42 @@ TEST_P(Encoding, EachFrameDecodesToItsPlainBytesAsItArrives) {
 INSTANTIATE_TEST_SUITE_P(BodyEncoder, Encoding, testing::ValuesIn(encoderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BodyEncoder, AFrameOfNoBytesSendsNothingNotEvenTheGzipHeader) {
-  for (const BodyForm form :
-       {BodyForm{}, BodyForm{true, false}, BodyForm{false, true}, BodyForm{true, true}}) {
-    BodyEncoder encoder(form);
-    EXPECT_TRUE(encoder.frame({}).empty());
-    const std::string next = bytesOf(encoder.frame(stored));
-    EXPECT_EQ(next.find(gzipHeader) != std::string::npos, form.gzip);
+TEST(BodyEncoder, AFrameOfNoBytesSendsOnlyTheHeadNotEvenTheGzipHeader) {
+  for (const BodyForm form : {chunkedPlain, chunkedGzip, untilClosePlain, untilCloseGzip}) {
+    BodyEncoder encoder(form, std::string(head));
+    encoder.frame({});
+    EXPECT_EQ(taken(encoder), head);
+    encoder.frame({});
+    EXPECT_TRUE(encoder.done());
+    encoder.frame(stored);
+    EXPECT_EQ(taken(encoder).find(gzipHeader) != std::string::npos, form.coding == Coding::gzip);
   }
 }
 
 TEST(BodyEncoder, AStoredBlockHoldsAtMostItsLargestSize) {
-  const std::string largest(BodyEncoder::largestStoredBlock, 'x');
-  BodyEncoder encoder({.gzip = true});
-  EXPECT_EQ(bytesOf(encoder.frame({largest, {}})), gzipHeader + "\x00\xff\xff\x00\x00"s + largest);
+  const std::string largest(platform::wire::largestStoredBlock, 'x');
+  BodyEncoder encoder(untilCloseGzip, "");
+  encoder.frame({largest, {}});
+  EXPECT_EQ(taken(encoder), gzipHeader + "\x00\xff\xff\x00\x00"s + largest);
   EXPECT_THROW(encoder.frame({largest + "x", {}}), std::length_error);
   // Deflated, or not gzip, a frame may be of any length.
-  EXPECT_EQ(encoder.frame({largest + "x", parrotDeflated}).size(), parrotDeflated.size());
+  encoder.frame({largest + "x", parrotDeflated});
+  EXPECT_EQ(taken(encoder), parrotDeflated);
   const std::string huge(1 << 20, 'x');
-  EXPECT_EQ(bytesOf(BodyEncoder({.chunked = true}).frame({huge, {}})),
-            "100000\r\n" + huge + "\r\n");
+  BodyEncoder chunked(chunkedPlain, "");
+  chunked.frame({huge, {}});
+  EXPECT_EQ(taken(chunked), "100000\r\n" + huge + "\r\n");
+}
+
+TEST(BodyEncoder, DroppingLeavesNothingPendingAndTheHeadGoesWithIt) {
+  BodyEncoder encoder(chunkedPlain, std::string(head));
+  encoder.frame(stored);
+  encoder.consume(3);
+  encoder.drop();
+  EXPECT_TRUE(encoder.done());
+  EXPECT_TRUE(encoder.pending().empty());
+  encoder.end();
+  EXPECT_EQ(taken(encoder), "0\r\n\r\n") << "the head, part sent, is not sent again";
 }
 
 }  // namespace

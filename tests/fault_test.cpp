@@ -1,11 +1,15 @@
 // The service under clients that misbehave and under short resources: the real binary, raw
 // sockets, counts read from /proc, from the kernel's socket diagnostics and from its log.
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <random>
 #include <sched.h>
+#include <signal.h>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -81,9 +85,10 @@ class FaultTest : public ::testing::Test {
   // Starts the service and plays one stream to its end. The service sets up each of its event
   // loops when it first hands it a connection, so unless `coldLoops`, every loop gets one
   // before anything is counted.
-  void startService(void (*setup)() = nullptr, bool coldLoops = false) {
+  void startService(void (*setup)() = nullptr, bool coldLoops = false,
+                    std::vector<std::string> environment = {}) {
     service_.reset();
-    service_ = std::make_unique<Service>(Launch{.setup = setup});
+    service_ = std::make_unique<Service>(Launch{.environment = environment, .setup = setup});
     ASSERT_TRUE(service_->waitUntilServing());
     for (unsigned i = 0; !coldLoops && i < 2 * std::thread::hardware_concurrency(); ++i) {
       Client client;
@@ -131,39 +136,85 @@ void closeInheritedAndLowerFileLimit() {
   setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-TEST_F(FaultTest, DescriptorExhaustionKeepsStreamsAndRecovers) {
-  // What a new service holds with nothing to serve, from a run without the limit.
+// Whether the service's socket for `client` waits in a write: its send queue is full.
+bool blockedFor(const Client& client) {
+  const auto socket = serviceSocketFor(client.localPort());
+  return socket && socket->sendBuffer > 0 && socket->sending >= socket->sendBuffer;
+}
+
+TEST_F(FaultTest, OneClientsUnreadStreamsLockNobodyOut) {
   startService(closeInherited, true);
-  const std::size_t idle = baseline_;
-  constexpr std::size_t held = 6;
-  childFileLimit = idle + held;
+  constexpr std::size_t room = 40;
+  childFileLimit = baseline_ + room;
   startService(closeInheritedAndLowerFileLimit, true);
-  ASSERT_EQ(baseline_, idle);
 
-  std::vector<std::unique_ptr<Stream>> streams;
-  for (std::size_t i = 0; i < held; ++i) {
-    streams.push_back(std::make_unique<Stream>("parrot"));
-    ASSERT_TRUE(streams.back()->readFrames(1)) << "stream " << i << ":\n" << lastErrors();
+  Stream viewer("parrot");
+  ASSERT_TRUE(viewer.readFrames(1));
+  // One client takes every descriptor left with streams it never reads.
+  std::vector<Client> unread;
+  for (std::size_t i = 0; i + 1 < room; ++i) {
+    unread.emplace_back(4096);
+    ASSERT_TRUE(unread.back().send(request("GET", "/parrot")));
   }
-  ASSERT_TRUE(alive());
-  std::vector<Client> waiting(10);
-  for (auto& client : waiting) client.send(request("GET", "/list"));
+  ASSERT_TRUE(eventually(
+      [&] {
+        viewer.readFrames(0, 0ms);
+        return std::all_of(unread.begin(), unread.end(), blockedFor);
+      },
+      15s, 50ms))
+      << "the unread streams never filled their sockets";
+  std::this_thread::sleep_for(200ms);  // and each has tried to send its next frame
 
-  EXPECT_TRUE(service_->waitForError("Accept error", 3s));
-  EXPECT_NE(service_->errors().find("Too many open files"), std::string::npos);
-  for (auto& stream : streams) EXPECT_TRUE(stream->readFrames(3));
-  for (auto& client : waiting) EXPECT_EQ(client.receive(0ms), "");
+  // A new list and a new stream are served at once.
+  const auto start = Clock::now();
+  const auto listed = ask(request("GET", "/list"));
+  report("ms until a new client was served",
+         std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
+  EXPECT_TRUE(listed && listed->status == 200) << lastErrors();
+  Stream late("parrot");
+  EXPECT_TRUE(late.readFrames(1, 1s)) << lastErrors();
+  EXPECT_TRUE(service_->waitForError("stalled streams", 1s));
+  EXPECT_EQ(service_->errors().find(" 0 stalled streams"), std::string::npos)
+      << "room is made among the stalled first: " << lastErrors();
+  // Room is made among the unread streams only: both readers play on.
+  EXPECT_TRUE(viewer.readFrames(2));
+  EXPECT_TRUE(late.readFrames(2));
+  const auto closed = std::count_if(unread.begin(), unread.end(), [](const Client& client) {
+    return !serviceSocketFor(client.localPort());
+  });
+  report("unread streams closed to make room", closed);
+  EXPECT_GE(closed, 1);
+  EXPECT_TRUE(alive()) << lastErrors();
+}
 
-  // Once others have gone, a new client is served as usual and the rest play on.
-  waiting.clear();
-  streams.resize(held / 2);
-  Client late;
-  late.send(request("GET", "/list"));
-  const auto lateReply = Wire(late).reply(5s);
-  EXPECT_TRUE(lateReply && lateReply->statusLine.starts_with("HTTP/1.1 200 "));
-  Stream lateStream("parrot");
-  EXPECT_TRUE(lateStream.readFrames(2, 5s));
-  for (auto& stream : streams) EXPECT_TRUE(stream->readFrames(2));
+TEST_F(FaultTest, EveryRequestThatHasArrivedIsAnsweredWhileRoomIsMade) {
+  startService(closeInherited, true);
+  constexpr std::size_t room = 40;
+  childFileLimit = baseline_ + room;
+  startService(closeInheritedAndLowerFileLimit, true);
+
+  // A few connections that send no whole request, then a crowd of viewers, more than there are
+  // descriptors, each with a whole request: they arrive while the service is held up, so that
+  // it takes many at once, as a busy service does.
+  std::vector<Client> silent(4);
+  for (auto& client : silent) ASSERT_TRUE(client.send("GET /list HTTP/1.1\r\n"));
+  std::this_thread::sleep_for(100ms);
+  kill(service_->pid(), SIGSTOP);
+  std::vector<Client> viewers;
+  for (std::size_t i = 0; i < 3 * room; ++i) {
+    viewers.emplace_back();
+    viewers.back().send(request("GET", "/list"));
+  }
+  kill(service_->pid(), SIGCONT);
+  std::size_t answered = 0;
+  for (auto& viewer : viewers) {
+    const auto reply = Wire(viewer).reply(sanitized ? 10s : 3s);
+    answered += reply && reply->status == 200;
+  }
+  report("viewers answered of 120", static_cast<long long>(answered));
+  EXPECT_EQ(answered, viewers.size()) << lastErrors();
+  EXPECT_TRUE(service_->waitForError("out of descriptors", 1s));
+  EXPECT_TRUE(Wire(silent.front()).closes(1s)) << "the longest waiting is closed";
   EXPECT_TRUE(alive()) << lastErrors();
 }
 
@@ -197,7 +248,7 @@ TEST_F(FaultTest, SilentConnectionsMakeRoomForNewClients) {
     ASSERT_TRUE(silent.back().send("GET /list HTTP/1.1\r\n"));
     std::this_thread::sleep_for(1ms);  // each later than the last
   }
-  ASSERT_TRUE(service_->waitForError("Accept error", 3s));
+  ASSERT_TRUE(service_->waitForError("out of descriptors", 3s));
 
   Client late;
   late.send(request("GET", "/list"));
@@ -214,6 +265,42 @@ TEST_F(FaultTest, SilentConnectionsMakeRoomForNewClients) {
   while (answered < pipelined && replies.reply(2s)) ++answered;
   EXPECT_EQ(answered, pipelined);
   EXPECT_TRUE(alive()) << lastErrors();
+}
+
+struct Stall {
+  const char* set;
+  milliseconds pause;
+};
+
+TEST_F(FaultTest, AStreamWhoseClientStoppedReadingPlaysOnAtItsBeatWithNoBurst) {
+  startService();
+  // Small frames wait in the sockets' buffers while the client reads nothing; large ones stop
+  // the stream's sends until it reads again.
+  for (const Stall& stall : {Stall{"parrot", 70ms}, Stall{"dvd", 100ms}}) {
+    SCOPED_TRACE(stall.set);
+    Stream stream(stall.set);
+    ASSERT_TRUE(stream.readFrames(3, 2s));
+    std::this_thread::sleep_for(1s);
+    // What the kernel held for it comes at once: then the frames come one pause apart again.
+    pollfd readable{stream.client().fd(), POLLIN, 0};
+    while (poll(&readable, 1, 0) > 0) stream.readSome(1 << 20, 0ms);
+    std::vector<Clock::time_point> starts;
+    while (starts.size() < 12 && stream.readFrames(1, 3 * stall.pause)) {
+      starts.push_back(Clock::now());
+    }
+    ASSERT_EQ(starts.size(), 12u) << "the stream stopped";
+    std::vector<milliseconds> gaps;
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+      gaps.push_back(std::chrono::duration_cast<milliseconds>(starts[i] - starts[i - 1]));
+    }
+    const milliseconds shortest = *std::min_element(gaps.begin(), gaps.end());
+    report(std::string("shortest ms between frames after a stall, ") + stall.set, shortest.count());
+    EXPECT_GE(shortest, stall.pause / 2) << "frames came in a burst";
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    const milliseconds median = gaps[gaps.size() / 2];
+    EXPECT_GE(median, stall.pause - 5ms);
+    EXPECT_LE(median, stall.pause + (sanitized ? 20ms : 5ms)) << "the stream lost its beat";
+  }
 }
 
 TEST_F(FaultTest, StalledClientsCostLittleAndDelayNobody) {
@@ -391,6 +478,73 @@ TEST_F(FaultTest, AnUploadingStreamDelaysNobodyOnItsLoop) {
   const std::size_t ended = service_->streamsEnded();
   uploader.client().reset();
   EXPECT_TRUE(streamsEndedReach(ended + 1, 1s));
+}
+
+// The service's environment for a machine of 1 GiB: its stalled streams may pin 16 MiB.
+std::vector<std::string> onASmallMachine() {
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  // The stand-in loads first, where AddressSanitizer expects its own runtime.
+  return {
+      std::string("LD_PRELOAD=") + FLIPBOOK_SMALL_MACHINE,
+      std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"};
+}
+
+TEST_F(FaultTest, StalledStreamsPastTheBudgetCloseLongestStalledFirst) {
+  childCore = idlestCore();
+  startService(closeInheritedOnOneCore, false, onASmallMachine());
+  constexpr std::size_t budget = 16u << 20;
+  // A viewer who reads every frame, from start to end.
+  Stream viewer("dvd");
+  ASSERT_TRUE(viewer.readFrames(1));
+  std::atomic<int> viewerFrames = 0;
+  std::jthread watching([&](std::stop_token stop) {
+    while (!stop.stop_requested() && !viewer.closed()) {
+      if (viewer.readFrames(1, 200ms)) ++viewerFrames;
+    }
+  });
+  // Clients that read nothing, a few at a time, each group once the last is stalled: together
+  // they would pin half as much again as the budget, about 490 KiB each.
+  constexpr std::size_t group = 5;
+  constexpr std::size_t groups = (budget * 3 / 2) / (490u << 10) / group + 1;
+  std::vector<Client> stalled;
+  for (std::size_t g = 0; g < groups; ++g) {
+    for (std::size_t i = 0; i < group; ++i) {
+      stalled.emplace_back(4096);
+      ASSERT_TRUE(stalled.back().send(request("GET", "/dvd")));
+    }
+    ASSERT_TRUE(eventually(
+        [&] { return std::all_of(stalled.end() - group, stalled.end(), blockedFor); }, 5s))
+        << "group " << g << " never stalled";
+  }
+  ASSERT_TRUE(service_->waitForError("stalled streams", 2s)) << lastErrors();
+  std::this_thread::sleep_for(200ms);
+
+  // Those that stalled first are closed, none that stalled later; those left hold no more than
+  // the budget.
+  std::size_t closed = 0;
+  std::size_t lastClosed = 0;
+  std::size_t firstOpen = stalled.size();
+  std::uint64_t held = 0;
+  for (std::size_t i = 0; i < stalled.size(); ++i) {
+    if (const auto socket = serviceSocketFor(stalled[i].localPort())) {
+      held += socket->unsent;
+      firstOpen = std::min(firstOpen, i);
+    } else {
+      ++closed;
+      lastClosed = i;
+    }
+  }
+  EXPECT_GE(closed, 1u);
+  EXPECT_LE(lastClosed / group, firstOpen / group)
+      << "a stream closed before one that stalled earlier";
+  report("longest stalled streams closed", static_cast<long long>(closed));
+  report("bytes the stalled streams left hold unsent", static_cast<long long>(held));
+  EXPECT_LE(held, budget);
+  const int framesBefore = viewerFrames;
+  EXPECT_TRUE(eventually([&] { return viewerFrames >= framesBefore + 3; }, 2s))
+      << "the reading viewer stopped";
+  EXPECT_FALSE(viewer.closed()) << "a reading viewer was closed";
+  watching.request_stop();
 }
 
 // Plays `total` short streams, `inFlight` at a time: each connects, reads its first frame and

@@ -1,6 +1,7 @@
 // A stream's connection on one end of a socket pair, driven by handlers written for each case:
 // what reaches the other end, a send that waits for room, a client that goes while one waits,
-// and the body's end however the handler returns.
+// a write that fails, and the body's end however the handler returns, at once or once there is
+// room.
 #include "platform/stream/stream_connection.hpp"
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 namespace {
 
 using platform::BodyForm;
+using platform::Framing;
 using platform::Stream;
 using platform::StreamTask;
 using namespace std::chrono_literals;
@@ -30,21 +32,6 @@ struct Frame {
   std::string bytes;
   std::string_view sent() const { return bytes; }
   std::string_view deflated() const { return {}; }
-};
-
-// Hands the handler its stream on `fd`, as a response does.
-struct Begin {
-  boost::asio::io_context& loop;
-  int fd;
-  BodyForm form;
-  StreamTask::promise_type* task = nullptr;
-  bool await_ready() noexcept { return false; }
-  bool await_suspend(StreamTask::promise_type::Handle handle) {
-    task = &handle.promise();
-    task->begin(loop, fd, std::string(head), form);
-    return false;
-  }
-  Stream await_resume() noexcept { return Stream(task->connection()); }
 };
 
 // A frame larger than any send buffer a socket may have: twice what the kernel lets one be set
@@ -69,7 +56,7 @@ struct Seen {
 
 StreamTask play(boost::asio::io_context& loop, int fd, std::vector<Frame> frames, Seen& seen) {
   const Flag ended{seen.ended};
-  Stream stream = co_await Begin{loop, fd, {.chunked = true}};
+  Stream stream = co_await platform::beginStream(loop, fd, std::string(head), {Framing::chunked});
   for (const Frame& frame : frames) {
     co_await stream.send(frame);
     ++seen.framesSent;
@@ -166,6 +153,66 @@ TEST_F(Connection, AClientThatGoesWhileTheHandlerWaitsForRoomEndsTheWaitAndTheSt
   EXPECT_TRUE(seen.goneAfterWait);
   EXPECT_TRUE(seen.ended);
   EXPECT_EQ(fcntl(ours_, F_GETFD), -1) << "the stream's socket is still open";
+}
+
+// Fills the socket's send buffer from outside, as frames the client has not read would.
+std::size_t fillSendBuffer(int fd) {
+  const std::string filler(4096, 'f');
+  std::size_t filled = 0;
+  for (ssize_t sent; (sent = ::send(fd, filler.data(), filler.size(), MSG_DONTWAIT)) > 0;) {
+    filled += static_cast<std::size_t>(sent);
+  }
+  return filled;
+}
+
+StreamTask endWhenFull(boost::asio::io_context& loop, int fd, std::size_t& filled, Seen& seen) {
+  const Flag ended{seen.ended};
+  Stream stream = co_await platform::beginStream(loop, fd, std::string(head), {Framing::chunked});
+  const Frame one{"one"};
+  co_await stream.send(one);
+  ++seen.framesSent;
+  filled = fillSendBuffer(fd);
+  co_await stream.sleep(1ms);
+}
+
+TEST_F(Connection, ABodysEndWithNoRoomWaitsForItWithItsTaskKept) {
+  Seen seen;
+  std::size_t filled = 0;
+  endWhenFull(loop_, ours_, filled, seen);
+  for (int i = 0; i < 100 && !seen.ended; ++i) loop_.run_one_for(20ms);
+  ASSERT_TRUE(seen.ended);
+  ASSERT_GT(filled, 0u);
+  EXPECT_NE(fcntl(ours_, F_GETFD), -1) << "the socket closed before the body's end was sent";
+  const std::string received = readUntilClosed();
+  EXPECT_EQ(received, std::string(head) + "3\r\none\r\n" + std::string(filled, 'f') + "0\r\n\r\n");
+  EXPECT_EQ(fcntl(ours_, F_GETFD), -1) << "the socket is still open";
+}
+
+StreamTask playOnAfterAFailedWrite(boost::asio::io_context& loop, int fd, int peer, Seen& seen) {
+  const Flag ended{seen.ended};
+  Stream stream = co_await platform::beginStream(loop, fd, std::string(head), {Framing::chunked});
+  const Frame one{"one"};
+  const Frame fails{"fails"};
+  const Frame dropped{"dropped"};
+  co_await stream.send(one);
+  ::close(peer);
+  co_await stream.send(fails);
+  seen.goneAfterWait = stream.clientGone();
+  while (!stream.clientGone()) {
+    co_await stream.send(dropped);
+    ++seen.framesSent;
+    co_await stream.sleep(1ms);
+  }
+}
+
+TEST_F(Connection, AFailedWriteDropsFramesUntilTheClientIsSeenToGo) {
+  Seen seen;
+  playOnAfterAFailedWrite(loop_, ours_, pair_.release(1), seen);
+  EXPECT_FALSE(seen.goneAfterWait) << "a failed write alone says nothing of the client";
+  for (int i = 0; i < 100 && !seen.ended; ++i) loop_.run_one_for(20ms);
+  EXPECT_TRUE(seen.ended);
+  EXPECT_GE(seen.framesSent, 1);
+  EXPECT_EQ(fcntl(ours_, F_GETFD), -1) << "the socket is still open";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// A loop's ticker: it resumes sleeping tasks on the loop once their pauses have passed, in the
-// order they fall due, and ends those still asleep when the loop goes.
+// A loop's ticker: it resumes sleeping tasks on the loop when they fall due, give or take half a
+// slot, in the order they fall due, and ends those still asleep when the loop goes.
 #include "platform/stream/ticker.hpp"
 
 #include <coroutine>
@@ -34,7 +34,7 @@ struct Sleep {
   bool await_ready() noexcept { return false; }
   void await_suspend(std::coroutine_handle<> task) noexcept {
     sleeper.task = task;
-    ticker.sleep(sleeper, pause);
+    ticker.sleepUntil(sleeper, ticker.now() + pause);
   }
   void await_resume() noexcept {}
 };
@@ -52,7 +52,7 @@ Task sleepOnce(Ticker& ticker, int task, std::chrono::nanoseconds pause,
   woken.push_back({task, Clock::now() - asleep});
 }
 
-TEST(Ticker, ResumesEachTaskOnceItsPauseHasPassedInTheOrderTheyFallDue) {
+TEST(Ticker, ResumesEachTaskWhenItFallsDueInTheOrderTheyFallDue) {
   boost::asio::io_context loop;
   Ticker& ticker = Ticker::of(loop);
   std::vector<Woken> woken;
@@ -66,7 +66,7 @@ TEST(Ticker, ResumesEachTaskOnceItsPauseHasPassedInTheOrderTheyFallDue) {
     EXPECT_EQ(woken[i].task, static_cast<int>(i));
     for (const auto& [task, pause] : pauses) {
       if (task == woken[i].task) {
-        EXPECT_GE(woken[i].after, pause) << "task " << task << " early";
+        EXPECT_GE(woken[i].after, pause - Ticker::slotLength / 2) << "task " << task << " early";
       }
     }
   }
@@ -83,9 +83,9 @@ Task sleepRepeatedly(Ticker& ticker, int times, std::chrono::nanoseconds pause,
 TEST(Ticker, ATaskThatSleepsAgainWhenWokenSleepsEachPauseWhole) {
   boost::asio::io_context loop;
   Clock::duration took{};
-  sleepRepeatedly(Ticker::of(loop), 10, 7ms, took);
+  sleepRepeatedly(Ticker::of(loop), 10, 8ms, took);
   loop.run_for(5s);
-  EXPECT_GE(took, 70ms);
+  EXPECT_GE(took, 80ms - Ticker::slotLength / 2);
 }
 
 struct Flag {

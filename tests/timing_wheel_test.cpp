@@ -1,6 +1,6 @@
-// When the timing wheel hands back its sleepers, driven by looks at times the test chooses: never
-// before a sleeper's pause has passed, at most a slot after, in due order, and the same for
-// pauses longer than a turn of the wheel.
+// When the timing wheel hands back its sleepers, driven by looks at times the test chooses: by
+// the first look after the start of the slot nearest each one's due time, so never more than
+// half a slot early, in due order, and the same for pauses longer than a turn of the wheel.
 #include "platform/stream/timing_wheel.hpp"
 
 #include <algorithm>
@@ -17,19 +17,26 @@ using Clock = TimingWheel::Clock;
 using namespace std::chrono_literals;
 
 const Clock::time_point epoch = Clock::time_point(1000h);
+constexpr auto slot = 2ms;
 // Looks fall between slot starts, as a timer's wake-ups do.
 constexpr auto lookDelay = 400us;
 
 struct Nap {
   TimingWheel::Sleeper sleeper;
   std::size_t filedAs = 0;  ///< the order it was filed in
+  Clock::time_point filed;  ///< when
   Clock::time_point due;    ///< when its pause ends
   int wakes = 0;            ///< how many more times it sleeps once woken
 };
 
-// The start of the slot in which `time` falls, rounded up: a sleeper due then is due in it.
+// The start of the slot nearest `time`: a sleeper due then falls in it.
+Clock::time_point nearestSlotStart(Clock::time_point time) {
+  return epoch + (time - epoch + slot / 2) / slot * slot;
+}
+
+// The first slot start after `time`: a sleeper due sooner falls in the next slot looked at.
 Clock::time_point slotStartAfter(Clock::time_point time) {
-  return epoch + std::chrono::ceil<std::chrono::milliseconds>(time - epoch);
+  return epoch + ((time - epoch) / slot + 1) * slot;
 }
 
 // Sleepers of pauses from none to three turns of the wheel, some of them sleeping again when
@@ -57,8 +64,9 @@ class Sleepers {
   void look(TimingWheel& wheel, Clock::time_point now) {
     while (TimingWheel::Sleeper* sleeper = wheel.takeDue(now)) {
       Nap& nap = *reinterpret_cast<Nap*>(sleeper);
-      EXPECT_GE(now, nap.due) << "taken early: sleeper " << nap.filedAs;
-      EXPECT_LT(now, slotStartAfter(nap.due) + TimingWheel::slotLength)
+      EXPECT_GE(now, nearestSlotStart(nap.due)) << "taken early: sleeper " << nap.filedAs;
+      EXPECT_GE(now, nap.due - slot / 2) << "taken early: sleeper " << nap.filedAs;
+      EXPECT_LT(now, std::max(nearestSlotStart(nap.due), slotStartAfter(nap.filed)) + slot)
           << "taken late: sleeper " << nap.filedAs;
       EXPECT_GE(nap.sleeper.slot, lastSlot_) << "taken out of order: sleeper " << nap.filedAs;
       lastSlot_ = nap.sleeper.slot;
@@ -73,8 +81,9 @@ class Sleepers {
  private:
   void file(TimingWheel& wheel, Nap& nap, Clock::time_point now, std::chrono::nanoseconds pause) {
     nap.filedAs = filed_++;
+    nap.filed = now;
     nap.due = now + pause;
-    wheel.file(nap.sleeper, now, pause);
+    wheel.file(nap.sleeper, nap.due, now);
   }
 
   std::vector<std::unique_ptr<Nap>> naps_;
@@ -85,11 +94,11 @@ class Sleepers {
 };
 
 TEST(TimingWheel, LookedAtEverySlotTakesEachSleeperInTheFirstLookAfterItsPause) {
-  TimingWheel wheel(epoch);
+  TimingWheel wheel(epoch, slot);
   Sleepers sleepers(2000);
   const Clock::time_point start = epoch + 12ms + lookDelay;
   sleepers.fileAll(wheel, start);
-  for (Clock::time_point now = start + 1ms; wheel.sleeping() > 0; now += 1ms) {
+  for (Clock::time_point now = start + slot; wheel.sleeping() > 0; now += slot) {
     ASSERT_LT(now - start, 10s);
     sleepers.look(wheel, now);
   }
@@ -97,7 +106,7 @@ TEST(TimingWheel, LookedAtEverySlotTakesEachSleeperInTheFirstLookAfterItsPause) 
 }
 
 TEST(TimingWheel, LookedAtOnlyWhenItAsksTakesEachSleeperAsSoonAsItIsDue) {
-  TimingWheel wheel(epoch);
+  TimingWheel wheel(epoch, slot);
   Sleepers sleepers(2000);
   const Clock::time_point start = epoch + 300ms + lookDelay;
   sleepers.fileAll(wheel, start);
@@ -111,34 +120,34 @@ TEST(TimingWheel, LookedAtOnlyWhenItAsksTakesEachSleeperAsSoonAsItIsDue) {
 }
 
 TEST(TimingWheel, ASleeperATurnAheadIsNotHeldBackByALaterOneInTheWheel) {
-  TimingWheel wheel(epoch);
+  TimingWheel wheel(epoch, slot);
   TimingWheel::Sleeper far, later;
-  wheel.file(far, epoch, 1500ms);  // beyond this turn: waits outside the wheel
-  EXPECT_EQ(wheel.takeDue(epoch + 1000ms + lookDelay), nullptr);
-  wheel.file(later, epoch + 1000ms + lookDelay, 1000ms);  // within a turn: in the wheel
+  wheel.file(far, epoch + 3000ms, epoch);  // beyond this turn: waits outside the wheel
+  EXPECT_EQ(wheel.takeDue(epoch + 2000ms + lookDelay), nullptr);
+  wheel.file(later, epoch + 4000ms, epoch + 2000ms + lookDelay);  // within a turn: in the wheel
   ASSERT_TRUE(wheel.nextLook());
-  EXPECT_LE(wheel.startOf(*wheel.nextLook()), epoch + 1500ms);
+  EXPECT_LE(wheel.startOf(*wheel.nextLook()), epoch + 3000ms);
 }
 
 TEST(TimingWheel, AfterSleepingIdleItLooksNextWhenTheNewSleeperIsDue) {
-  TimingWheel wheel(epoch);
+  TimingWheel wheel(epoch, slot);
   TimingWheel::Sleeper sleeper;
-  wheel.file(sleeper, epoch, 5ms);
-  EXPECT_EQ(wheel.takeDue(epoch + 5ms + lookDelay), &sleeper);
+  wheel.file(sleeper, epoch + 6ms, epoch);
+  EXPECT_EQ(wheel.takeDue(epoch + 6ms + lookDelay), &sleeper);
   EXPECT_FALSE(wheel.nextLook());
   const Clock::time_point later = epoch + 10min + lookDelay;
-  wheel.file(sleeper, later, 5ms);
+  wheel.file(sleeper, later + 6ms, later);
   ASSERT_TRUE(wheel.nextLook());
   EXPECT_EQ(wheel.startOf(*wheel.nextLook()), epoch + 10min + 6ms);
-  EXPECT_EQ(wheel.takeDue(later + 5ms), nullptr);
-  EXPECT_EQ(wheel.takeDue(later + 6ms), &sleeper);
+  EXPECT_EQ(wheel.takeDue(epoch + 10min + 4ms + lookDelay), nullptr);
+  EXPECT_EQ(wheel.takeDue(epoch + 10min + 6ms), &sleeper);
 }
 
 TEST(TimingWheel, GivesUpEverySleeperAtTheEnd) {
-  TimingWheel wheel(epoch);
+  TimingWheel wheel(epoch, slot);
   std::vector<TimingWheel::Sleeper> sleepers(10);
   for (std::size_t i = 0; i < sleepers.size(); ++i) {
-    wheel.file(sleepers[i], epoch, std::chrono::milliseconds(i * 700));
+    wheel.file(sleepers[i], epoch + std::chrono::milliseconds(i * 700), epoch);
   }
   ASSERT_NE(wheel.takeDue(epoch), nullptr);  // the one without a pause
   std::vector<TimingWheel::Sleeper*> left;

@@ -24,6 +24,8 @@ void writeLast(std::string_view bytes) { writer().writeLast(bytes); }
 
 bool flush(std::chrono::milliseconds limit) { return writer().flush(limit); }
 
-void diagnostic(std::string_view line) { write(fmt::format("http: {}\n", line)); }
+void diagnostic(std::string_view layer, std::string_view line) {
+  write(fmt::format("{}: {}\n", layer, line));
+}
 
 }  // namespace platform::standard_error

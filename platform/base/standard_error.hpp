@@ -19,7 +19,7 @@ void writeLast(std::string_view bytes);
 /// Waits until everything queued so far is written, at most `limit`; whether it was.
 bool flush(std::chrono::milliseconds limit);
 
-/// One line of the HTTP layer's own diagnostics: "http: " and the line.
-void diagnostic(std::string_view line);
+/// One line of a layer's own diagnostics: the layer's name ("http", "stream"), ": " and the line.
+void diagnostic(std::string_view layer, std::string_view line);
 
 }  // namespace platform::standard_error

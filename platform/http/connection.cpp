@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <span>
+#include <sys/ioctl.h>
 
 #include <boost/asio/buffer.hpp>
 
@@ -25,8 +26,10 @@ void WaitingConnections::add(Connection& connection) {
   connection.newer = nullptr;
   (newest_ ? newest_->newer : oldest_) = &connection;
   newest_ = &connection;
+  connection.waitingSince = Clock::now();
   connection.waiting = true;
   ++count_;
+  publish();
 }
 
 void WaitingConnections::remove(Connection& connection) {
@@ -36,20 +39,47 @@ void WaitingConnections::remove(Connection& connection) {
   connection.older = connection.newer = nullptr;
   connection.waiting = false;
   --count_;
+  publish();
 }
 
-std::size_t WaitingConnections::closeLongestWaiting() {
-  const std::size_t closing = std::clamp<std::size_t>(count_ / 8, 1, 32);
+namespace {
+
+bool hasUnreadInput(Connection& connection) {
+  int unread = 0;
+  return ::ioctl(connection.socket.native_handle(), FIONREAD, &unread) == 0 && unread > 0;
+}
+
+}  // namespace
+
+std::size_t WaitingConnections::closeLongestWaiting(std::size_t most) {
+  // Those passed over are few: the loop reads what arrives at once.
+  const std::size_t looked = 8 * most + 64;
   std::size_t closed = 0;
-  while (oldest_ && closed < closing) {
-    Connection& connection = *oldest_;
+  std::size_t seen = 0;
+  for (Connection* next = oldest_; next && closed < most && seen < looked; ++seen) {
+    Connection& connection = *next;
+    next = connection.newer;
+    if (hasUnreadInput(connection)) continue;
     remove(connection);
-    // Its task wakes to a failed read and ends; the descriptor is free at once.
+    // Its task wakes to a cancelled read and closes the socket at once, unless what it read
+    // has already come back to it.
+    connection.closedForRoom = true;
     boost::system::error_code ignored;
-    connection.socket.close(ignored);
+    connection.socket.cancel(ignored);
     ++closed;
   }
   return closed;
+}
+
+void WaitingConnections::publish() {
+  publishedCount_.store(count_, std::memory_order_relaxed);
+  const Clock::time_point longest = oldest_ ? oldest_->waitingSince : Clock::time_point::max();
+  publishedLongest_.store(longest.time_since_epoch().count(), std::memory_order_relaxed);
+}
+
+WaitingConnections::Load WaitingConnections::load() const {
+  return {publishedCount_.load(std::memory_order_relaxed),
+          Clock::time_point(Clock::duration(publishedLongest_.load(std::memory_order_relaxed)))};
 }
 
 asio::awaitable<void> closeGracefully(std::shared_ptr<Connection> connection) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
@@ -18,16 +20,27 @@ struct Connection {
   // Its place among the connections of its loop that wait for a request.
   Connection* older = nullptr;
   Connection* newer = nullptr;
+  std::chrono::steady_clock::time_point waitingSince{};
   bool waiting = false;
+  /// Chosen to make room: it closes once a request already read, if any, is answered.
+  bool closedForRoom = false;
 };
 
 /// The connections of one loop that wait for a request (a head not yet whole, a body being
 /// dropped after its reply, or nothing sent since the last reply), in the order they began to
 /// wait. Without time limits such a connection may wait for ever; when the process runs out of
-/// descriptors, the longest waiting are closed to make room for new clients. A stream, or a
-/// reply being written, is never among them.
+/// descriptors, the longest waiting may be closed to make room for new clients. A stream, or a
+/// reply being written, is never among them. Used on its loop only, but for `load`.
 class WaitingConnections : public boost::asio::execution_context::service {
  public:
+  using Clock = std::chrono::steady_clock;
+
+  /// How many wait, and since when the longest has, for whoever chooses which loop makes room.
+  struct Load {
+    std::size_t waiting = 0;
+    Clock::time_point longestWaitingSince = Clock::time_point::max();
+  };
+
   static boost::asio::execution_context::id id;
 
   explicit WaitingConnections(boost::asio::execution_context& context) : service(context) {}
@@ -40,16 +53,24 @@ class WaitingConnections : public boost::asio::execution_context::service {
   /// Puts `connection` last, as the one that began to wait most recently.
   void add(Connection& connection);
   void remove(Connection& connection);
-  /// Closes the connections that have waited longest: an eighth of them, at least one and at
-  /// most 32, so that room is made a little at a time while accepting fails. How many it closed.
-  std::size_t closeLongestWaiting();
+  /// Closes up to `most` of the connections that have waited longest. One whose client has
+  /// sent bytes not yet read is passed over, and one whose request was read but not yet looked
+  /// at is answered before it closes: a request that has arrived whole is never left
+  /// unanswered. How many it closed.
+  std::size_t closeLongestWaiting(std::size_t most);
+
+  /// From any thread.
+  Load load() const;
 
  private:
   void shutdown() override {}
+  void publish();
 
   Connection* oldest_ = nullptr;
   Connection* newest_ = nullptr;
   std::size_t count_ = 0;
+  std::atomic<std::size_t> publishedCount_ = 0;
+  std::atomic<Clock::rep> publishedLongest_ = Clock::time_point::max().time_since_epoch().count();
 };
 
 /// Keeps a connection among its loop's waiting ones for as long as it lives.

@@ -71,20 +71,23 @@ std::string Response::head(bool chunked, std::size_t contentLength) const {
   return text + "\r\n";
 }
 
-void Response::beginStream(StreamTask::promise_type& task, int code) {
+Response::StreamStart Response::startStream(int code) {
   status(code);
   streaming_ = true;
-  const bool gzip = acceptsGzip(request_.headerList("Accept-Encoding"));
-  if (gzip) {
-    setHeader("Content-Encoding", "gzip");
-    setHeader("Vary", "Accept-Encoding");
+  const BodyForm form{.framing = request_.version() >= 11 ? Framing::chunked : Framing::untilClose,
+                      .coding = acceptsGzip(request_.headerList("Accept-Encoding"))
+                                    ? Coding::gzip
+                                    : Coding::identity};
+  if (form.coding == Coding::gzip) {
+    for (const auto& [name, value] : wire::gzipFields) setHeader(name, value);
   }
-  const bool chunked = request_.version() >= 11;
+  const bool chunked = form.framing == Framing::chunked;
   closeAfter_ = !request_.keepAlive() || !chunked;  // an HTTP/1.0 body ends with the connection
+  // The connection crosses from Asio to the stream engine here: its socket goes with it.
   auto& loop = connection_.socket.get_executor().context();
   boost::system::error_code error;
   const int fd = connection_.socket.release(error);
-  task.begin(loop, error ? -1 : fd, head(chunked, 0), {.chunked = chunked, .gzip = gzip});
+  return {loop, error ? -1 : fd, head(chunked, 0), form};
 }
 
 std::string Response::finish() {

@@ -33,19 +33,8 @@ class Response {
   /// status line and headers leave with the first frame. Only a stream handler can await it:
   /// `Stream stream = co_await response.stream(200);`
   auto stream(int code) {
-    struct Begin {
-      Response& response;
-      int code;
-      StreamTask::promise_type* task = nullptr;
-      bool await_ready() noexcept { return false; }
-      bool await_suspend(StreamTask::promise_type::Handle handle) {
-        task = &handle.promise();
-        response.beginStream(*task, code);
-        return false;  // the handler goes straight on
-      }
-      Stream await_resume() noexcept { return Stream(task->connection()); }
-    };
-    return Begin{*this, code};
+    StreamStart start = startStream(code);
+    return beginStream(start.loop, start.fd, std::move(start.head), start.form);
   }
 
   /// Whether a stream has taken over the connection.
@@ -57,7 +46,13 @@ class Response {
   bool keepsConnection() const { return !closeAfter_; }
 
  private:
-  void beginStream(StreamTask::promise_type& task, int code);
+  struct StreamStart {
+    boost::asio::io_context& loop;
+    int fd;
+    std::string head;
+    BodyForm form;
+  };
+  StreamStart startStream(int code);
   std::string head(bool chunked, std::size_t contentLength) const;
 
   Connection& connection_;

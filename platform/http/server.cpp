@@ -24,10 +24,13 @@
 
 #include "platform/base/failure.hpp"
 #include "platform/base/standard_error.hpp"
+#include "platform/http/descriptor_reserve.hpp"
+#include "platform/http/making_room.hpp"
 #include "platform/http/request.hpp"
 #include "platform/http/request_reader.hpp"
 #include "platform/http/response.hpp"
 #include "platform/stream/poller.hpp"
+#include "platform/stream/stream_registry.hpp"
 #include "platform/stream/ticker.hpp"
 
 namespace platform {
@@ -40,7 +43,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using standard_error::diagnostic;
+void diagnostic(std::string_view line) { standard_error::diagnostic("http", line); }
 
 // The cores this process may run on, which may be fewer than the machine's.
 unsigned usableCores() {
@@ -239,12 +242,19 @@ asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
   WaitingConnections& waiting = WaitingConnections::of(connection->socket.get_executor().context());
   for (bool first = true;; first = false) {
     boost::system::error_code error;
+    bool inStep = true;
     {
       // From the end of one reply to the next whole head, the client owes the next move.
       const Waiting waits(waiting, *connection);
-      if (!first && !co_await reader.discardBody(HttpServer::maxDiscardedBody)) break;
-      error = co_await reader.readHead();
+      inStep = first || co_await reader.discardBody(HttpServer::maxDiscardedBody);
+      if (inStep) error = co_await reader.readHead();
     }
+    if (connection->closedForRoom && (!inStep || error)) {
+      // Closed to make room while nothing of a request had come: its descriptor goes at once.
+      connection->socket.close(error);
+      co_return;
+    }
+    if (!inStep) break;
     if (error) {
       if (const auto refusal = answerToUnreadable(error)) co_await send(*connection, *refusal);
       break;
@@ -256,7 +266,7 @@ asio::awaitable<void> serveRequests(std::shared_ptr<Connection> connection,
       break;
     }
     if (!co_await send(*connection, reader.account(), std::move(answered.reply))) break;
-    if (!answered.keepsConnection) break;
+    if (!answered.keepsConnection || connection->closedForRoom) break;
   }
   co_await closeGracefully(connection);
 }
@@ -276,32 +286,75 @@ void serve(Socket socket, asio::io_context& loop, const HttpServer::RequestHandl
                  });
 }
 
-// Whether accepting failed for want of descriptors while a client waits to be accepted. With
-// none left, accepting fails whether or not anyone waits.
-bool clientsLockedOut(Acceptor& acceptor, const boost::system::error_code& error) {
-  if (error.category() != boost::system::system_category() ||
-      (error.value() != EMFILE && error.value() != ENFILE)) {
-    return false;
-  }
+bool outOfDescriptors(const boost::system::error_code& error) {
+  return error.category() == boost::system::system_category() &&
+         (error.value() == EMFILE || error.value() == ENFILE);
+}
+
+bool clientWaits(Acceptor& acceptor) {
   pollfd waiting{acceptor.native_handle(), POLLIN, 0};
   return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN);
 }
 
-// Has every loop close some of its connections that have waited longest for a request, and
-// counts them in `closed`.
-void makeRoom(std::vector<std::unique_ptr<asio::io_context>>& loops,
-              std::atomic<std::size_t>& closed) {
+using Loops = std::vector<std::unique_ptr<asio::io_context>>;
+
+// What the loops closed to make room, written in one line once the last has done its part.
+struct RoomMade {
+  std::size_t accepted = 0;
+  std::atomic<std::size_t> stalled = 0;
+  std::atomic<std::size_t> waiting = 0;
+  std::atomic<std::size_t> streams = 0;
+  std::atomic<std::size_t> loopsLeft = 0;
+
+  void reportIfLast() {
+    if (--loopsLeft > 0) return;
+    diagnostic(fmt::format(
+        "out of descriptors: accepted {} from the reserve; closed {} stalled streams, {} "
+        "connections waiting for a request and {} playing streams, to make room",
+        accepted, stalled.load(), waiting.load(), streams.load()));
+  }
+};
+
+// Has the loops close `count` connections, the heaviest first (see `assignClosures`).
+void makeRoom(Loops& loops, std::size_t count, std::size_t accepted) {
+  std::vector<LoopLoad> loads;
   for (auto& loop : loops) {
-    asio::post(*loop, [&loop = *loop, &closed] {
-      closed += WaitingConnections::of(loop).closeLongestWaiting();
+    const StreamRegistry::Load streams = StreamRegistry::of(*loop).load();
+    const WaitingConnections::Load waiting = WaitingConnections::of(*loop).load();
+    loads.push_back({streams.streams, streams.stalled, streams.longestStalledSince, waiting.waiting,
+                     waiting.longestWaitingSince});
+  }
+  const std::vector<Closures> closures = assignClosures(loads, count);
+  auto made = std::make_shared<RoomMade>();
+  made->accepted = accepted;
+  made->loopsLeft = loops.size();
+  for (std::size_t i = 0; i < loops.size(); ++i) {
+    asio::post(*loops[i], [&loop = *loops[i], closing = closures[i], made] {
+      made->stalled += StreamRegistry::of(loop).closeStalled(closing.stalled);
+      made->waiting += WaitingConnections::of(loop).closeLongestWaiting(closing.waiting);
+      made->streams += StreamRegistry::of(loop).closeAny(closing.streams);
+      made->reportIfLast();
     });
   }
 }
 
+// Accepts what waits, up to `most`, handing each to the next loop in turn; how many it took.
+std::size_t acceptWaiting(Acceptor& acceptor, Loops& loops, std::size_t& next, std::size_t most,
+                          const HttpServer::RequestHandler& handler, HeadBudget& headBudget) {
+  std::size_t taken = 0;
+  for (boost::system::error_code error; taken < most; ++taken) {
+    auto accepted = acceptor.accept(*loops[next], error);
+    if (error) break;
+    serve(Socket(std::move(accepted)), *loops[next], handler, headBudget);
+    next = (next + 1) % loops.size();
+  }
+  return taken;
+}
+
 // Accepts connections and hands each to the next loop in turn; returns only when accepting
-// fails for good.
-asio::awaitable<Failure> acceptConnections(Acceptor& acceptor,
-                                           std::vector<std::unique_ptr<asio::io_context>>& loops,
+// fails for good. Out of descriptors, it accepts those who wait with descriptors held in
+// reserve, and has the loops close as many connections, the heaviest first, to make room.
+asio::awaitable<Failure> acceptConnections(Acceptor& acceptor, Loops& loops,
                                            const HttpServer::RequestHandler& handler,
                                            HeadBudget& headBudget) {
   constexpr auto firstWait = 5ms;
@@ -311,7 +364,7 @@ asio::awaitable<Failure> acceptConnections(Acceptor& acceptor,
   constexpr int batch = 64;
   auto wait = std::chrono::milliseconds(0);
   Timer timer(acceptor.get_executor());
-  std::atomic<std::size_t> closed = 0;
+  DescriptorReserve reserve(HttpServer::reservedDescriptors);
   // Taking the waiting connections must never wait for one.
   if (boost::system::error_code error; acceptor.non_blocking(true, error), error) {
     co_return fmt::format("accept tcp: {}", error.message());
@@ -325,16 +378,30 @@ asio::awaitable<Failure> acceptConnections(Acceptor& acceptor,
       if (taken == batch) break;
       accepted = acceptor.accept(*loops[next], error);
     }
-    if (!error || error == asio::error::would_block || error == asio::error::try_again) continue;
+    if (!error || error == asio::error::would_block || error == asio::error::try_again) {
+      if (!reserve.full()) reserve.refill();
+      continue;
+    }
     if (!isTemporary(error)) co_return fmt::format("accept tcp: {}", error.message());
+    if (outOfDescriptors(error)) {
+      if (!reserve.full()) reserve.refill();
+      if (!clientWaits(acceptor)) {
+        // Accepting fails now whether or not anyone waits: try again when someone does.
+        co_await acceptor.async_wait(tcp::acceptor::wait_read);
+        continue;
+      }
+      if (const std::size_t released = reserve.release()) {
+        const std::size_t taken =
+            acceptWaiting(acceptor, loops, next, released, handler, headBudget);
+        makeRoom(loops, std::max<std::size_t>(taken, 1), taken);
+        continue;
+      }
+      makeRoom(loops, HttpServer::reservedDescriptors, 0);
+    }
     wait = wait == 0ms ? firstWait : std::min(wait * 2, std::chrono::milliseconds(longestWait));
     diagnostic(fmt::format("Accept error: {}; retrying in {}ms", error.message(), wait.count()));
-    if (clientsLockedOut(acceptor, error)) makeRoom(loops, closed);
     timer.expires_after(wait);
     co_await timer.async_wait();
-    if (const std::size_t count = closed.exchange(0)) {
-      diagnostic(fmt::format("closed {} connections waiting for a request, to make room", count));
-    }
   }
 }
 
@@ -349,14 +416,17 @@ std::string HttpServer::listenAndServe(unsigned short port) {
   raiseOpenFileLimit();
   mapLargeBlocks();
   const unsigned threads = usableCores();
-  std::vector<std::unique_ptr<asio::io_context>> loops;
+  Loops loops;
   for (unsigned i = 0; i < threads; ++i) loops.push_back(std::make_unique<asio::io_context>(1));
 
   // Each loop opens its descriptors now: later they could fail for want of descriptors.
+  // The loops get connections in turn, so each may let its stalled streams hold its share.
+  const std::size_t stalledShare = StreamRegistry::processStalledBudget() / loops.size();
   for (auto& loop : loops) {
     Ticker::of(*loop);
     Poller::of(*loop);
     WaitingConnections::of(*loop);
+    StreamRegistry::of(*loop).setStalledBudget(stalledShare);
   }
   Acceptor acceptor(*loops[0]);
   if (Failure failure = openListener(acceptor, port)) return *failure;

@@ -34,6 +34,9 @@ class HttpServer {
   /// replies that are not streams and for a head to arrive at speed. A stream sets its own
   /// send buffer.
   static constexpr int socketBufferBytes = 64 * 1024;
+  /// Descriptors held back so that clients can be accepted and answered when the process has
+  /// run out, while room is made for them.
+  static constexpr std::size_t reservedDescriptors = 16;
 
   explicit HttpServer(RequestHandler handler) : handler_(std::move(handler)) {}
 

@@ -6,65 +6,83 @@
 
 namespace platform {
 
-namespace {
+BodyEncoder::BodyEncoder(BodyForm form, std::string head) : form_(form), head_(std::move(head)) {}
 
-constexpr std::string_view crlf = "\r\n";
-constexpr std::string_view lastChunk = "0\r\n\r\n";
-// A gzip member's header: deflate, no name or time, from a Unix host.
-constexpr std::string_view gzipHeader{"\x1f\x8b\x08\0\0\0\0\0\0\x03", 10};
-
-}  // namespace
-
-void WireBytes::add(std::string_view bytes) {
-  if (bytes.empty()) return;
-  views_[count_++] = bytes;
-  size_ += bytes.size();
+// What the last yield left is all consumed: the head leads the next until it is sent.
+void BodyEncoder::begin() {
+  count_ = next_ = 0;
+  pendingBytes_ = frameBytes_ = 0;
+  add(head_);
 }
 
-const WireBytes& BodyEncoder::frame(FrameBytes frame) {
-  bytes_.clear();
-  if (frame.plain.empty()) return bytes_;
+void BodyEncoder::add(std::string_view bytes) {
+  if (bytes.empty()) return;
+  pieces_[count_++] = bytes;
+  pendingBytes_ += bytes.size();
+}
+
+void BodyEncoder::frame(FrameBytes frame) {
+  begin();
+  if (frame.plain.empty()) return;
   std::string_view header;  // a gzip member's, before its first frame
   std::string_view block;   // a stored block's, before a frame with nothing deflated
   std::string_view body = frame.plain;
-  if (form_.gzip) {
-    if (!gzipHeaderSent_) header = gzipHeader;
+  if (form_.coding == Coding::gzip) {
+    if (!gzipHeaderSent_) header = wire::gzipHeader;
     if (!frame.deflated.empty()) {
       body = frame.deflated;
     } else {
-      const std::size_t size = frame.plain.size();
-      if (size > largestStoredBlock) {
+      if (body.size() > wire::largestStoredBlock) {
         throw std::length_error("a frame with nothing deflated is too long for a stored block");
       }
-      // Not final, not compressed; its length twice, the second time inverted.
-      storedBlock_ = {0, static_cast<char>(size & 0xff), static_cast<char>(size >> 8),
-                      static_cast<char>(~size & 0xff), static_cast<char>((~size >> 8) & 0xff)};
+      storedBlock_ = wire::storedBlockHeader(body.size());
       block = {storedBlock_.data(), storedBlock_.size()};
     }
     gzipHeaderSent_ = true;
   }
-  if (form_.chunked) bytes_.add(chunkLine(header.size() + block.size() + body.size()));
-  bytes_.add(header);
-  bytes_.add(block);
-  bytes_.add(body);
-  if (form_.chunked) bytes_.add(crlf);
-  return bytes_;
+  const bool chunked = form_.framing == Framing::chunked;
+  if (chunked) add(chunkLine(header.size() + block.size() + body.size()));
+  add(header);
+  add(block);
+  add(body);
+  if (chunked) add(wire::crlf);
+  frameBytes_ = pendingBytes_ - head_.size();
+}
+
+void BodyEncoder::end() {
+  begin();
+  if (form_.framing == Framing::chunked) add(wire::lastChunk);
+  frameBytes_ = pendingBytes_ - head_.size();
+}
+
+void BodyEncoder::consume(std::size_t bytes) {
+  bytes = std::min(bytes, pendingBytes_);
+  pendingBytes_ -= bytes;
+  while (bytes > 0) {
+    std::string_view& piece = pieces_[next_];
+    const std::size_t taken = std::min(bytes, piece.size());
+    piece.remove_prefix(taken);
+    bytes -= taken;
+    if (piece.empty()) ++next_;
+  }
+  // A stream keeps nothing it has sent: the head goes once it is.
+  if (!head_.empty() && (next_ > 0 || pendingBytes_ == 0)) std::string().swap(head_);
+}
+
+void BodyEncoder::drop() {
+  next_ = count_;
+  pendingBytes_ = 0;
+  std::string().swap(head_);
 }
 
 // A chunk's size in hexadecimal and CRLF.
 std::string_view BodyEncoder::chunkLine(std::size_t size) {
   char* const digitsEnd =
-      std::to_chars(chunkLine_.data(), chunkLine_.data() + chunkLine_.size() - crlf.size(), size,
-                    16)
+      std::to_chars(chunkLine_.data(), chunkLine_.data() + chunkLine_.size() - wire::crlf.size(),
+                    size, 16)
           .ptr;
-  const char* const end = std::copy(crlf.begin(), crlf.end(), digitsEnd);
+  const char* const end = std::copy(wire::crlf.begin(), wire::crlf.end(), digitsEnd);
   return {chunkLine_.data(), static_cast<std::size_t>(end - chunkLine_.data())};
-}
-
-const WireBytes& BodyEncoder::end() {
-  bytes_.clear();
-  if (form_.chunked) bytes_.add(lastChunk);
-  return bytes_;
 }
 
 }  // namespace platform

@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "platform/stream/body_form.hpp"
 
 namespace platform {
 
@@ -12,70 +15,62 @@ namespace platform {
 struct FrameBytes {
   /// The bytes as the client's terminal gets them.
   std::string_view plain;
-  /// The same bytes as one piece of a gzip body: raw deflate from an empty window, ended by a
-  /// sync flush, so that it decodes after any piece before it. Empty when none was prepared.
+  /// The same bytes as one piece of a gzip body (see `Coding::gzip`); empty when none was
+  /// prepared.
   std::string_view deflated;
 };
 
-/// How a stream's body goes on the wire.
-struct BodyForm {
-  /// HTTP/1.1: one chunk a frame, and a last chunk at the end. Otherwise (HTTP/1.0) the bytes
-  /// go as they are and the body ends with the connection.
-  bool chunked = false;
-  /// One gzip member, a deflated piece a frame.
-  bool gzip = false;
-};
-
-/// What goes on the wire for one frame, or for the body's end: a few views, in order.
-class WireBytes {
- public:
-  /// A chunk's size line, the gzip header, a stored block's header, the frame, the chunk's end.
-  static constexpr std::size_t capacity = 5;
-
-  std::span<const std::string_view> views() const { return {views_.data(), count_}; }
-  /// How many bytes the views hold together.
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-
- private:
-  friend class BodyEncoder;
-  void add(std::string_view bytes);
-  void clear() {
-    size_ = 0;
-    count_ = 0;
-  }
-
-  std::array<std::string_view, capacity> views_{};
-  std::size_t size_ = 0;
-  std::uint8_t count_ = 0;
-};
-
-/// A stream's body as bytes, frame by frame, in the body's form: no socket, no waiting, nothing
-/// copied. It frames each frame as the form wants (a chunk's size line and CRLF, a gzip member's
-/// header before the first frame) and sends a frame with nothing deflated in a stored block.
-/// What it yields refers to the frame and to the encoder: valid until the next call.
+/// A stream's reply as bytes: its head, then its body frame by frame in the body's form, with
+/// no socket, no waiting and nothing copied. It owns its progress: `frame` or `end` yields the
+/// next bytes, `pending` is what of them the socket has not yet taken, `consume` counts what it
+/// took. What it yields refers to the frame and to the encoder, so a frame's bytes must stay
+/// valid until they are consumed.
 class BodyEncoder {
  public:
-  /// The most a stored block holds, and so a gzip body's frame that has nothing deflated.
-  static constexpr std::size_t largestStoredBlock = 65535;
+  /// `head` (the status line and headers) goes before the first frame.
+  BodyEncoder(BodyForm form, std::string head);
+  BodyEncoder(const BodyEncoder&) = delete;
+  BodyEncoder& operator=(const BodyEncoder&) = delete;
 
-  explicit BodyEncoder(BodyForm form) : form_(form) {}
+  /// Yields the next frame's bytes; none for a frame of no bytes. Only once what was yielded
+  /// before is consumed. Throws std::length_error for a gzip body's frame that has nothing
+  /// deflated and is longer than a stored block.
+  void frame(FrameBytes frame);
+  /// Yields the bytes that end the body: a chunked body's last chunk; none for a body that the
+  /// connection's end ends. The head goes first if no frame took it.
+  void end();
 
-  /// The bytes of the next frame; none for a frame of no bytes. Throws std::length_error for a
-  /// gzip body's frame that has nothing deflated and is longer than a stored block.
-  const WireBytes& frame(FrameBytes frame);
-  /// The bytes that end the body: a chunked body's last chunk; none for a body that the
-  /// connection's end ends.
-  const WireBytes& end();
-  /// What the last call yielded.
-  const WireBytes& last() const { return bytes_; }
+  /// What is yielded and not yet consumed, in order.
+  std::span<const std::string_view> pending() const {
+    return {pieces_.data() + next_, static_cast<std::size_t>(count_ - next_)};
+  }
+  std::size_t pendingBytes() const { return pendingBytes_; }
+  /// The bytes of the frame or end last yielded, its framing included and the head not.
+  std::size_t frameBytes() const { return frameBytes_; }
+  bool done() const { return pendingBytes_ == 0; }
+  /// The socket took the first `bytes` of what is pending.
+  void consume(std::size_t bytes);
+  /// Nothing more is sent: drops what is pending.
+  void drop();
 
  private:
+  /// What may go on the wire for one frame or for the end, in order: the head (before the
+  /// first), a chunk's size line, the gzip header (before the first), a stored block's header,
+  /// the frame, the chunk's end.
+  static constexpr std::size_t mostPieces = 6;
+
+  void begin();
+  void add(std::string_view bytes);
   std::string_view chunkLine(std::size_t size);
 
   BodyForm form_;
-  WireBytes bytes_;
+  std::string head_;
   bool gzipHeaderSent_ = false;
+  std::array<std::string_view, mostPieces> pieces_{};
+  std::uint8_t count_ = 0;
+  std::uint8_t next_ = 0;  ///< the first piece not wholly consumed
+  std::size_t pendingBytes_ = 0;
+  std::size_t frameBytes_ = 0;
   std::array<char, 18> chunkLine_{};  ///< up to 16 hexadecimal digits and CRLF
   std::array<char, 5> storedBlock_{};
 };

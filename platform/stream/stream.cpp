@@ -12,9 +12,9 @@ void StreamTask::promise_type::unhandled_exception() noexcept {
   try {
     throw;
   } catch (const std::exception& exception) {
-    standard_error::diagnostic(fmt::format("stream failed: {}", exception.what()));
+    standard_error::diagnostic("stream", fmt::format("failed: {}", exception.what()));
   } catch (...) {
-    standard_error::diagnostic("stream failed");
+    standard_error::diagnostic("stream", "failed");
   }
 }
 

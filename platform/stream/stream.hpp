@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/stream/block_pool.hpp"
-#include "platform/stream/body_encoder.hpp"
+#include "platform/stream/body_form.hpp"
 #include "platform/stream/stream_connection.hpp"
 
 namespace platform {
@@ -79,7 +79,9 @@ class Stream {
   /// Whether the client's connection has gone: its input ended or failed. Never blocks.
   bool clientGone() const { return connection_.clientGone(); }
 
-  /// Suspends the handler for `pause`; the loop serves others meanwhile.
+  /// Suspends the handler until its next frame is due, `pause` after the last one was due
+  /// rather than after its send returned, so that lateness never adds up; a stream more than a
+  /// pause behind starts its beat again (see `Beat`). The loop serves others meanwhile.
   auto sleep(std::chrono::nanoseconds pause) {
     struct Sleep {
       StreamConnection& connection;
@@ -110,5 +112,26 @@ class Stream {
  private:
   StreamConnection& connection_;
 };
+
+/// Begins the awaiting stream handler's stream on socket `fd` of `loop` (see
+/// `StreamTask::promise_type::begin`) and hands it the stream; the handler goes straight on:
+/// `Stream stream = co_await beginStream(loop, fd, head, form);`
+inline auto beginStream(boost::asio::io_context& loop, int fd, std::string head, BodyForm form) {
+  struct Begin {
+    boost::asio::io_context& loop;
+    int fd;
+    std::string head;
+    BodyForm form;
+    StreamTask::promise_type* task = nullptr;
+    bool await_ready() noexcept { return false; }
+    bool await_suspend(StreamTask::promise_type::Handle handle) {
+      task = &handle.promise();
+      task->begin(loop, fd, std::move(head), form);
+      return false;  // the handler goes straight on
+    }
+    Stream await_resume() noexcept { return Stream(task->connection()); }
+  };
+  return Begin{loop, fd, std::move(head), form};
+}
 
 }  // namespace platform

@@ -9,10 +9,9 @@
 
 namespace platform {
 
-using Phase = StreamConnection::Phase;
-using Event = StreamConnection::Event;
-
 namespace {
+
+using Machine = StreamMachine;
 
 // A playing stream reads nothing: what a client sends after its request waits in the socket,
 // and once that is full the client's own TCP stops it, at no cost to the loop. Its input
@@ -21,26 +20,21 @@ constexpr std::uint32_t input = EPOLLRDHUP;
 constexpr std::uint32_t room = EPOLLOUT;
 constexpr std::uint32_t failure = EPOLLERR | EPOLLHUP;
 
-// What is read of unread input before the socket closes, so that the close is not a reset that
-// destroys the body's end in flight; the socket's receive buffer holds no more.
-constexpr std::size_t drainedAtClose = 256 * 1024;
-
-// What the poller watches the socket for in a phase: the input's end until the client has
-// gone, and room while something waits to be sent.
-std::uint32_t interestOf(Phase phase, bool gone) {
-  const std::uint32_t whileConnected = gone ? 0 : input;
-  switch (phase) {
-    case Phase::playing:
-    case Phase::failed:
-      return whileConnected;
-    case Phase::waitingForRoom:
-    case Phase::ending:
-      return whileConnected | room;
-    case Phase::closed:
+std::uint32_t eventsOf(Machine::Watch watch) {
+  switch (watch) {
+    case Machine::Watch::nothing:
       return 0;
+    case Machine::Watch::input:
+      return input;
+    case Machine::Watch::inputAndRoom:
+      return input | room;
   }
   return 0;
 }
+
+// What is read of unread input before the socket closes, so that the close is not a reset that
+// destroys the body's end in flight; the socket's receive buffer holds no more.
+constexpr std::size_t drainedAtClose = 256 * 1024;
 
 // The kernel would let a stream's send buffer grow to megabytes while its client does not read.
 // A stream needs room for two of its largest frames, and for what it sends while a client
@@ -57,42 +51,7 @@ std::size_t sendBufferFor(std::size_t largestFrame, std::chrono::nanoseconds pau
 
 }  // namespace
 
-Phase StreamConnection::next(Phase phase, Event event) {
-  switch (phase) {
-    case Phase::closed:
-      return event == Event::begun ? Phase::playing : Phase::closed;
-    case Phase::playing:
-      switch (event) {
-        case Event::blocked:
-          return Phase::waitingForRoom;
-        case Event::writeFailed:
-          return Phase::failed;
-        case Event::handlerDone:
-          return Phase::ending;
-        default:
-          return Phase::playing;  // a client gone is seen by the handler at its next pass
-      }
-    case Phase::waitingForRoom:
-      switch (event) {
-        case Event::sent:
-          return Phase::playing;
-        case Event::blocked:
-          return Phase::waitingForRoom;
-        case Event::handlerDone:
-          return Phase::closed;
-        default:
-          return Phase::failed;  // a write to a client that has gone would wait for ever
-      }
-    case Phase::failed:
-      return event == Event::handlerDone ? Phase::closed : Phase::failed;
-    case Phase::ending:
-      // Nobody is left to read the end once the client has gone.
-      return event == Event::blocked ? Phase::ending : Phase::closed;
-  }
-  return Phase::closed;
-}
-
-StreamConnection::~StreamConnection() { release(); }
+StreamConnection::~StreamConnection() { close(false); }
 
 void StreamConnection::begin(std::coroutine_handle<> task, boost::asio::io_context& loop, int fd,
                              std::string head, BodyForm form) {
@@ -100,100 +59,96 @@ void StreamConnection::begin(std::coroutine_handle<> task, boost::asio::io_conte
   sleeper_.task = task;
   ticker_ = &Ticker::of(loop);
   poller_ = &Poller::of(loop);
-  head_ = std::move(head);
-  encoder_ = BodyEncoder(form);
-  fd_ = fd;
-  if (fd_ < 0) {
-    gone_ = true;
+  registry_ = &StreamRegistry::of(loop);
+  if (fd < 0) {
+    perform(machine_.on(Event::gone));
     return;
   }
-  on(Event::begun);
+  fd_ = fd;
+  registry_->add(*this);
+  perform(machine_.begin(form, std::move(head)));
 }
 
 void StreamConnection::sleep(std::chrono::nanoseconds pause) {
   pause_ = pause;
-  ticker_->sleep(sleeper_, pause);
+  ticker_->sleepUntil(sleeper_, beat_.next(pause, ticker_->now()));
 }
 
 bool StreamConnection::send(FrameBytes frame) {
-  if (phase_ != Phase::playing) return true;
-  const WireBytes& bytes = encoder_.frame(frame);
-  if (bytes.size() > largestFrame_) {
-    largestFrame_ = bytes.size();
-    stream_socket::setSendBuffer(fd_, sendBufferFor(largestFrame_, pause_));
-  }
-  on(sendPending());
-  return phase_ != Phase::waitingForRoom;
+  const Actions actions = machine_.sendFrame(frame);
+  if (actions & Machine::send) sizeSendBuffer();
+  perform(actions);  // from a phase the handler sends in, nothing resumes or frees it
+  return machine_.phase() != Machine::Phase::waitingForRoom;
 }
 
 bool StreamConnection::end() noexcept {
-  // A client that only ended its output still reads the chunked body's last chunk.
-  if (phase_ == Phase::playing) encoder_.end();
-  on(Event::handlerDone);
-  if (phase_ == Phase::ending) on(sendPending());
-  return phase_ == Phase::ending;
+  // If the end leaves at once, the coroutine's own end frees the task: `releaseTask` is not
+  // followed here.
+  perform(machine_.on(Event::handlerDone));
+  return machine_.phase() == Machine::Phase::ending;
 }
 
-// The one place where the phase changes, and what changing it does.
-StreamConnection::Then StreamConnection::on(Event event) {
-  const Phase before = phase_;
-  for (;;) {
-    if (event == Event::gone) gone_ = true;
-    phase_ = next(phase_, event);
-    if (phase_ == Phase::failed || phase_ == Phase::closed) {
-      sent_ = 0;
-      std::string().swap(head_);  // nothing more is sent
-    }
-    if (phase_ == Phase::closed) {
-      release();
-      break;
-    }
-    const std::uint32_t interest = interestOf(phase_, gone_);
-    if (watch(interest)) break;
-    // What the poller cannot watch is treated as failed: a write that cannot wait for room, or
-    // a client whose end cannot be seen.
-    event = interest & room ? Event::writeFailed : Event::gone;
-  }
-  if (before == Phase::waitingForRoom && phase_ != Phase::waitingForRoom) return Then::resumeTask;
-  if (before == Phase::ending && phase_ == Phase::closed) return Then::destroyTask;
-  return Then::nothing;
-}
-
-// Called last: the task it resumes or destroys may end this connection.
-void StreamConnection::follow(Then then) {
-  const std::coroutine_handle<> task = task_;
-  if (then == Then::resumeTask) task.resume();
-  if (then == Then::destroyTask) task.destroy();
+void StreamConnection::closeForRoom(StreamRegistry::Entry& entry) {
+  auto& self = static_cast<StreamConnection&>(entry);
+  self.follow(self.perform(self.machine_.on(Event::closedForRoom)));
 }
 
 void StreamConnection::ready(Watcher& watcher, std::uint32_t events) {
   auto& self = static_cast<StreamConnection&>(watcher);
-  const bool waiting = self.phase_ == Phase::waitingForRoom || self.phase_ == Phase::ending;
-  if (!self.gone_ && (events & (input | failure))) {
-    self.follow(self.on(Event::gone));
-  } else if (waiting && (events & (room | failure))) {
-    self.follow(self.on(self.sendPending()));
+  // What the poller reports may predate the latest change of what it watches.
+  const std::uint32_t watched = eventsOf(self.machine_.watch());
+  if ((watched & input) && (events & (input | failure))) {
+    self.follow(self.perform(self.machine_.on(Event::gone)));
+  } else if ((watched & room) && (events & room)) {
+    self.follow(self.perform(self.machine_.on(Event::room)));
   }
 }
 
-// Sends the unsent head and what the encoder yielded last, from where the last attempt stopped.
-Event StreamConnection::sendPending() {
-  const WireBytes& bytes = encoder_.last();
-  const std::size_t total = head_.size() + bytes.size();
-  if (sent_ < total) {
-    const std::ptrdiff_t taken = stream_socket::sendSome(fd_, head_, bytes.views(), sent_);
-    if (taken < 0) return Event::writeFailed;
-    sent_ += static_cast<std::size_t>(taken);
-    if (sent_ < total) return Event::blocked;
+// Does what the machine asks, feeding it what each step brings, until only what may end this
+// connection is left: resuming the handler, or letting its task go. Those are the caller's.
+StreamConnection::Actions StreamConnection::perform(Actions actions) {
+  for (;;) {
+    if (actions & Machine::send) {
+      actions &= ~Machine::send;
+      actions |= machine_.on(sendPending());
+    } else if (actions & (Machine::closeSocket | Machine::resetSocket)) {
+      close(actions & Machine::resetSocket);
+      actions &= ~(Machine::closeSocket | Machine::resetSocket);
+    } else if (const std::optional<Event> refused = watch(machine_.watch())) {
+      actions |= machine_.on(*refused);
+    } else {
+      return actions;
+    }
   }
-  sent_ = 0;
-  if (!head_.empty()) std::string().swap(head_);  // a stream keeps nothing it has sent
-  return Event::sent;
 }
 
-// Asks the poller for `events` on the socket (none: stop watching); false when it refused.
-bool StreamConnection::watch(std::uint32_t events) {
-  if (events == watched_) return true;
+// Last: the task it resumes or lets go may end this connection.
+void StreamConnection::follow(Actions actions) {
+  const std::coroutine_handle<> task = task_;
+  if (actions & Machine::resumeHandler) {
+    task.resume();
+  } else if (actions & Machine::releaseTask) {
+    task.destroy();
+  }
+}
+
+// Sends what is pending in one system call, and tells the registry whether the stream stalls.
+StreamConnection::Event StreamConnection::sendPending() {
+  const std::ptrdiff_t taken = stream_socket::send(fd_, machine_.pending());
+  const Event result = machine_.took(taken);
+  if (result == Event::blocked) {
+    registry_->stalled(*this, taken > 0, stream_socket::unsentBytes(fd_));
+  } else {
+    registry_->flowing(*this);
+  }
+  return result;
+}
+
+// Has the poller watch the socket as the machine wants; what it cannot watch is treated as
+// failed: a write that cannot wait for room, or a client whose end cannot be seen.
+std::optional<StreamConnection::Event> StreamConnection::watch(Machine::Watch watch) {
+  const std::uint32_t events = fd_ < 0 ? 0 : eventsOf(watch);
+  if (events == watched_) return std::nullopt;
   bool done = true;
   if (watched_ == 0) {
     done = poller_->watch(fd_, *this, events);
@@ -202,15 +157,30 @@ bool StreamConnection::watch(std::uint32_t events) {
   } else {
     done = poller_->change(fd_, *this, events);
   }
-  if (done) watched_ = events;
-  return done;
+  if (done) {
+    watched_ = events;
+    return std::nullopt;
+  }
+  return events & room ? Event::writeFailed : Event::gone;
 }
 
-// The socket goes, once: the poller forgets it, its unread input is drained, it closes.
-void StreamConnection::release() {
+void StreamConnection::sizeSendBuffer() {
+  if (machine_.frameBytes() <= largestFrame_) return;
+  largestFrame_ = machine_.frameBytes();
+  stream_socket::setSendBuffer(fd_, sendBufferFor(largestFrame_, pause_));
+}
+
+// The socket goes, once: the registry and the poller forget it, and it closes.
+void StreamConnection::close(bool reset) {
   if (fd_ < 0) return;
-  watch(0);
-  stream_socket::drainAndClose(fd_, drainedAtClose);
+  registry_->remove(*this);
+  if (watched_ != 0) poller_->forget(fd_, *this);
+  watched_ = 0;
+  if (reset) {
+    stream_socket::resetAndClose(fd_);
+  } else {
+    stream_socket::drainAndClose(fd_, drainedAtClose);
+  }
   fd_ = -1;
 }
 

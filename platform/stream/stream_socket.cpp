@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,19 +12,11 @@
 
 namespace platform::stream_socket {
 
-std::ptrdiff_t sendSome(int fd, std::string_view head, std::span<const std::string_view> body,
-                        std::size_t skip) {
+std::ptrdiff_t send(int fd, std::span<const std::string_view> pieces) {
   std::array<iovec, 8> vectors;
   std::size_t count = 0;
-  const auto add = [&](std::string_view bytes) {
-    const std::size_t skipped = std::min(skip, bytes.size());
-    skip -= skipped;
-    bytes.remove_prefix(skipped);
+  for (const std::string_view bytes : pieces.first(std::min(pieces.size(), vectors.size()))) {
     if (!bytes.empty()) vectors[count++] = {const_cast<char*>(bytes.data()), bytes.size()};
-  };
-  add(head);
-  for (const std::string_view bytes : body.first(std::min(body.size(), vectors.size() - 1))) {
-    add(bytes);
   }
   if (count == 0) return 0;
   // The kernel takes one buffer for less than a vector of them: a small frame and its framing
@@ -57,6 +51,12 @@ void setSendBuffer(int fd, std::size_t bytes) {
   ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
 }
 
+std::size_t unsentBytes(int fd) {
+  int unsent = 0;
+  if (::ioctl(fd, SIOCOUTQ, &unsent) != 0 || unsent < 0) return 0;
+  return static_cast<std::size_t>(unsent);
+}
+
 void drainAndClose(int fd, std::size_t limit) {
   const std::span<char> sink = discardBuffer();
   for (std::size_t drained = 0; drained < limit;) {
@@ -65,6 +65,12 @@ void drainAndClose(int fd, std::size_t limit) {
     if (size <= 0) break;
     drained += static_cast<std::size_t>(size);
   }
+  ::close(fd);
+}
+
+void resetAndClose(int fd) {
+  const linger abortive{.l_onoff = 1, .l_linger = 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
   ::close(fd);
 }
 

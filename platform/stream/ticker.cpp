@@ -7,14 +7,14 @@ namespace asio = boost::asio;
 asio::execution_context::id Ticker::id;
 
 Ticker::Ticker(asio::execution_context& context)
-    : service(context), timer_(static_cast<asio::io_context&>(context)), wheel_(Clock::now()) {}
+    : service(context),
+      timer_(static_cast<asio::io_context&>(context)),
+      wheel_(Clock::now(), slotLength) {}
 
 Ticker& Ticker::of(asio::io_context& context) { return asio::use_service<Ticker>(context); }
 
-void Ticker::sleep(Sleeper& sleeper, std::chrono::nanoseconds pause) {
-  // A task a tick resumed counts its pause from the tick, as do the others it woke with.
-  const Clock::time_point now = ticking_ ? tickTime_ : Clock::now();
-  const std::int64_t slot = wheel_.file(sleeper, now, pause);
+void Ticker::sleepUntil(Sleeper& sleeper, Clock::time_point due) {
+  const std::int64_t slot = wheel_.file(sleeper, due, now());
   if (!ticking_ && (armedFor_ < 0 || slot < armedFor_)) armAt(slot);
 }
 

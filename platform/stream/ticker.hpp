@@ -12,11 +12,15 @@ namespace platform {
 
 /// One event loop's clock for sleeping streams: a timing wheel driven by one timer. A sleeping
 /// stream costs a node in a slot's list and no work until its slot is due; then the loop
-/// resumes it inline. Slots are never early and at most a millisecond late.
+/// resumes it inline, with every other stream due in the same slot. A task is resumed within
+/// half a slot of its due time, either way, and the timer's own delay after.
 class Ticker : public boost::asio::execution_context::service {
  public:
   using Clock = TimingWheel::Clock;
   using Sleeper = TimingWheel::Sleeper;
+
+  /// The length of the wheel's slots: what the loop serves in one pass.
+  static constexpr auto slotLength = std::chrono::milliseconds(2);
 
   static boost::asio::execution_context::id id;
 
@@ -27,8 +31,10 @@ class Ticker : public boost::asio::execution_context::service {
   /// The ticker of the loop that runs `context`.
   static Ticker& of(boost::asio::io_context& context);
 
-  /// Resumes `sleeper.task` on this loop once `pause` has passed.
-  void sleep(Sleeper& sleeper, std::chrono::nanoseconds pause);
+  /// Resumes `sleeper.task` on this loop once `due` has come (see above).
+  void sleepUntil(Sleeper& sleeper, Clock::time_point due);
+  /// Now, as the tasks a tick resumes see it: the tick's own start, the same for all of them.
+  Clock::time_point now() const { return ticking_ ? tickTime_ : Clock::now(); }
 
  private:
   void shutdown() override;

@@ -7,7 +7,6 @@ namespace platform {
 
 namespace {
 
-using std::chrono::milliseconds;
 using Sleeper = TimingWheel::Sleeper;
 
 Sleeper* popFront(Sleeper*& head, Sleeper*& tail) {
@@ -18,17 +17,22 @@ Sleeper* popFront(Sleeper*& head, Sleeper*& tail) {
 
 }  // namespace
 
-std::int64_t TimingWheel::slotAt(Clock::time_point time) const {
-  return std::chrono::ceil<milliseconds>(time - epoch_).count();
+std::int64_t TimingWheel::nearestSlot(Clock::time_point time) const {
+  return slotBegunBy(time + slotLength_ / 2);
 }
 
-std::int64_t TimingWheel::file(Sleeper& sleeper, Clock::time_point now,
-                               std::chrono::nanoseconds pause) {
+std::int64_t TimingWheel::slotBegunBy(Clock::time_point time) const {
+  const Clock::duration since = time - epoch_;
+  const std::int64_t slot = since / slotLength_;
+  return since < Clock::duration::zero() && since % slotLength_ != Clock::duration::zero()
+             ? slot - 1
+             : slot;
+}
+
+std::int64_t TimingWheel::file(Sleeper& sleeper, Clock::time_point due, Clock::time_point now) {
   // With nothing asleep no slot holds anyone, so the wheel may skip the time it was idle.
-  if (sleeping_ == 0) {
-    cursor_ = std::max(cursor_, std::chrono::floor<milliseconds>(now - epoch_).count());
-  }
-  sleeper.slot = std::max(slotAt(now + pause), cursor_);
+  if (sleeping_ == 0) cursor_ = std::max(cursor_, slotBegunBy(now));
+  sleeper.slot = std::max(nearestSlot(due), cursor_);
   put(sleeper);
   ++sleeping_;
   return sleeper.slot;
@@ -52,7 +56,7 @@ void TimingWheel::refileOverflow() {
 }
 
 TimingWheel::Sleeper* TimingWheel::takeDue(Clock::time_point now) {
-  const std::int64_t last = std::chrono::floor<milliseconds>(now - epoch_).count();
+  const std::int64_t last = slotBegunBy(now);
   while (!due_) {
     if (cursor_ > last) return nullptr;
     if (cursor_ % slotCount == 0) refileOverflow();

@@ -9,17 +9,17 @@
 
 namespace platform {
 
-/// When a loop's sleeping streams fall due, with no clock or timer of its own: a wheel of
-/// one-millisecond slots, each a list of sleepers, and a list beside it for sleepers a turn of
-/// the wheel or more ahead. Filing a sleeper and taking it when due cost a few pointer moves
-/// whatever the number asleep. A sleeper is due in the slot where its pause ends, rounded up:
-/// never taken before its pause has passed, and taken by the first look at or after that
-/// slot's start.
+/// When a loop's sleeping streams fall due, with no clock or timer of its own: a wheel of slots
+/// of one length, each a list of sleepers, and a list beside it for sleepers a turn of the
+/// wheel or more ahead. Filing a sleeper and taking it when due cost a few pointer moves
+/// whatever the number asleep. A sleeper falls in the slot whose start is nearest its due
+/// time, and is taken by the first look at or after that start: so at most half a slot before
+/// it is due, and half a slot after, less the look's own delay. The rounding is the same for
+/// every due time a whole number of slots apart, so a beat of such a period is kept exactly.
 class TimingWheel {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::int64_t slotCount = 1024;
-  static constexpr auto slotLength = std::chrono::milliseconds(1);
 
   /// A suspended task waiting for its due time; it lives in the task and links into a slot.
   struct Sleeper {
@@ -28,13 +28,15 @@ class TimingWheel {
     std::coroutine_handle<> task;
   };
 
-  /// Slots count from `epoch`.
-  explicit TimingWheel(Clock::time_point epoch) : epoch_(epoch) {}
+  /// Slots of `slotLength` count from `epoch`.
+  TimingWheel(Clock::time_point epoch, Clock::duration slotLength)
+      : epoch_(epoch), slotLength_(slotLength) {}
   TimingWheel(const TimingWheel&) = delete;
   TimingWheel& operator=(const TimingWheel&) = delete;
 
-  /// Files `sleeper` to fall due once `pause` has passed from `now`; returns its slot.
-  std::int64_t file(Sleeper& sleeper, Clock::time_point now, std::chrono::nanoseconds pause);
+  /// Files `sleeper` to fall due at `due`, at `now`; returns its slot. A due time already
+  /// passed falls in the next slot looked at.
+  std::int64_t file(Sleeper& sleeper, Clock::time_point due, Clock::time_point now);
   /// The next sleeper due by `now`, taken off the wheel in the order of their slots; null once
   /// none is due. Sleepers filed between two calls are taken by the same look if they are due
   /// by `now`.
@@ -43,7 +45,8 @@ class TimingWheel {
   /// next turn, when sleepers a turn or more ahead move in; nothing when none sleeps.
   std::optional<std::int64_t> nextLook() const;
   /// When `slot` begins.
-  Clock::time_point startOf(std::int64_t slot) const { return epoch_ + slot * slotLength; }
+  Clock::time_point startOf(std::int64_t slot) const { return epoch_ + slot * slotLength_; }
+  Clock::duration slotLength() const { return slotLength_; }
   /// Takes off one sleeper, due or not, for the loop's end; null once none sleeps.
   Sleeper* takeAny();
 
@@ -55,11 +58,13 @@ class TimingWheel {
     Sleeper* tail = nullptr;
   };
 
-  std::int64_t slotAt(Clock::time_point time) const;
+  std::int64_t nearestSlot(Clock::time_point time) const;
+  std::int64_t slotBegunBy(Clock::time_point time) const;
   void put(Sleeper& sleeper);
   void refileOverflow();
 
   Clock::time_point epoch_;
+  Clock::duration slotLength_;
   std::int64_t cursor_ = 0;  ///< the first slot not yet looked at
   std::array<Slot, slotCount> slots_{};
   Slot overflow_;            ///< sleepers due a whole turn of the wheel or more ahead

@@ -149,7 +149,9 @@ class Stream:
     """One curl-like stream of /parrot through nginx: when each frame began to arrive, whether
     the frames came in order, and when the stream ended."""
 
-    def __init__(self):
+    def __init__(self, viewer):
+        # Each from an address of its own, as viewers are: the proxy limits streams a client.
+        self.address = f"127.1.{viewer // 250}.{viewer % 250 + 1}"
         self.port = self.status = None
         self.times = []
         self.out_of_order = 0
@@ -159,7 +161,8 @@ class Stream:
 
     async def play(self):
         try:
-            reader, self.writer = await asyncio.open_connection(*PROXY)
+            reader, self.writer = await asyncio.open_connection(
+                *PROXY, local_addr=(self.address, 0))
             self.port = self.writer.get_extra_info("sockname")[1]
             self.writer.write(b"GET /parrot HTTP/1.1\r\nHost: flipbook\r\n"
                               b"User-Agent: curl/8.0\r\nAccept: */*\r\n\r\n")
@@ -207,7 +210,8 @@ async def wait_until(condition, seconds, what):
 
 
 async def open_streams(count, tasks):
-    streams = [Stream() for _ in range(count)]
+    first = len(tasks)
+    streams = [Stream(first + i) for i in range(count)]
     tasks += [asyncio.create_task(stream.play()) for stream in streams]
     await wait_until(lambda: all(s.times or s.ended_at for s in streams), 10,
                      f"the first frame of {count} new streams")

@@ -109,6 +109,29 @@ if grep 'buffered to a temporary file' "$scratch/nginx-error.log"; then
 fi
 echo "a stalled client made nginx spool nothing to disk"
 
+# One client may hold only so many streams at once: the next is refused, the others play on.
+limit=$(sed -n 's/^ *limit_conn flipbook_streams_per_client \([0-9]*\);/\1/p' "$repo/contrib/nginx.conf")
+[[ -n $limit ]] || fail "contrib/nginx.conf limits no client's streams"
+python3 - "$limit" <<'EOF' || fail "one client's streams are not limited to $limit"
+import socket, sys
+limit = int(sys.argv[1])
+request = b"GET /parrot HTTP/1.1\r\nHost: flipbook\r\nUser-Agent: curl/8\r\n\r\n"
+def status(client):
+    head = b""
+    while b"\r\n" not in head:
+        head += client.recv(4096)
+    return int(head.split()[1])
+streams = []
+for _ in range(limit):
+    streams.append(socket.create_connection(("127.0.0.1", 80), timeout=5))
+    streams[-1].sendall(request)
+    assert status(streams[-1]) == 200
+extra = socket.create_connection(("127.0.0.1", 80), timeout=5)
+extra.sendall(request)
+assert status(extra) == 429, "the stream past the limit was not refused"
+print(f"one client: {limit} streams play, the next gets 429")
+EOF
+
 status_page=$(curl -s http://127.0.0.1:8081/nginx_status)
 [[ $status_page == "Active connections: "* ]] || fail "the status page says: $status_page"
 echo "the status page on loopback: $(head -n 1 <<< "$status_page")"
@@ -136,4 +159,5 @@ logged "\"GET /dvd HTTP/1.1\" 200 $stream OK\$" ||
 grep -q 'upstream prematurely closed connection while reading upstream.*GET /dvd' \
   "$scratch/nginx-error.log" || fail "the error log does not say the instance ended the stream"
 echo "the access log tells a stream its viewer left from one its instance ended"
-echo "through nginx: frames one pause apart, streams end, nothing spooled, logged as said"
+echo "through nginx: frames one pause apart, streams end, nothing spooled, streams limited,"\
+  "logged as said"
