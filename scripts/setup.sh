@@ -9,9 +9,11 @@ packages=(g++ cmake ninja-build libboost1.81-dev libfmt-dev zlib1g-dev libgtest-
           clang-format curl python3 dpkg-dev file)
 if [[ "${1:-}" == "--tests" ]]; then
   # clang for the ThreadSanitizer and fuzz builds; nginx and iproute2 for the tests behind a
-  # proxy in network namespaces; lintian for the package test; Pillow and the font for the
-  # pictures tools/render.py draws.
-  packages+=(clang libclang-rt-14-dev nginx iproute2 lintian python3-pil fonts-dejavu-core)
+  # proxy in network namespaces; lintian for the package test; mmdebstrap and systemd-nspawn
+  # for the package under a booted systemd; Pillow and the font for the pictures
+  # tools/render.py draws.
+  packages+=(clang libclang-rt-14-dev nginx iproute2 lintian mmdebstrap systemd-container
+             python3-pil fonts-dejavu-core)
 fi
 
 missing=()

@@ -68,6 +68,13 @@ stage_package() {
   bash tests/deploy/package_test.sh build-test
 }
 
+# The package in a booted systemd, in a container: about a minute on two cores the first time
+# (the Debian tree it boots stays in build-test/), 20 s after.
+stage_systemd() {
+  cmake --build build-test -j "$jobs" --target flipbook
+  bash tests/deploy/systemd_test.sh build-test
+}
+
 stage_proxy() {
   cmake --build build-test -j "$jobs" --target flipbook
   bash tests/deploy/proxy_test.sh build-test/flipbook
@@ -103,7 +110,7 @@ outcome() {
     set -- $counts
     echo "$(($2 - $1)) of $2 tests passed"
   else
-    grep -v '^\s*$' "$log" | tail -n 1 | cut -c 1-70
+    grep -v '^\s*$' "$log" | tail -n 1
   fi
 }
 
@@ -131,6 +138,7 @@ stage "ASan and UBSan" stage_sanitizers
 stage "ThreadSanitizer" stage_thread_sanitizer
 stage "fuzzing, ${fuzz_seconds} s a target" stage_fuzzing
 stage "Debian package" stage_package
+stage "under systemd" stage_systemd
 stage "behind nginx" stage_proxy
 stage "three behind nginx" stage_balance
 stage "container recipe" stage_container

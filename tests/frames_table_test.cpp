@@ -1,6 +1,7 @@
 // Every stored set against its row of the tests' catalogue: frame count, lines per frame, widest
 // line, characters, pause, and its art file.
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -151,11 +152,29 @@ std::string nameOf(const testing::TestParamInfo<StoredSet>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, StoredSetTest, testing::ValuesIn(support::storedSets), nameOf);
 
+// The names of `names` that `others` lacks.
+std::vector<std::string> missingFrom(const std::vector<std::string>& others,
+                                     const std::vector<std::string>& names) {
+  std::vector<std::string> missing;
+  std::set_difference(names.begin(), names.end(), others.begin(), others.end(),
+                      std::back_inserter(missing));
+  return missing;
+}
+
 TEST(Catalogue, HoldsEveryStoredNameAndTheClock) {
   std::vector<std::string> present;
   for (const auto& [name, source] : frames::FrameMap()) present.push_back(name);
   std::sort(present.begin(), present.end());
-  EXPECT_EQ(present, support::catalogue);
+  for (const std::string& name : missingFrom(support::catalogue, present)) {
+    ADD_FAILURE() << "the catalogue plays \"" << name
+                  << "\", which has no row in tests/support/catalogue.cpp: add the set's row "
+                     "there (frames/README.md, \"Adding a set\")";
+  }
+  for (const std::string& name : missingFrom(present, support::catalogue)) {
+    ADD_FAILURE() << "tests/support/catalogue.cpp has a row naming \"" << name
+                  << "\", which the catalogue does not play: is its frames/NAME.cpp missing, "
+                     "or does its FLIPBOOK_STORED_SET name it otherwise?";
+  }
 }
 
 }  // namespace

@@ -1,26 +1,161 @@
 #!/usr/bin/python3
-"""Draws docs/gallery.md and its pictures from the art files: for every name in README.md's
-size table, a few frames as a terminal shows them (tools/render.py), and a strip of three sets
-for the README. Run it again whenever a set's art changes:
+"""Draws docs/gallery.md and its moving pictures from the art files: for every set, one cycle of
+its frames as a terminal shows them, each for its pause, looping; and a strip of three sets for
+the README. Run it again whenever a set's art changes:
 
-    tools/gallery.py
+    tools/gallery.py            draws the page and every picture (needs Pillow, see below)
+    tools/gallery.py --check    exits 1, naming the set, when the page or a picture is missing
+                                or was drawn from other art (needs no Pillow)
 
-The pictures are PNGs of few colours, small enough to keep in the repository (a few hundred kB
-in all); large sets are drawn a pixel or two a cell, as blocks of their characters' ink.
+The pictures are animated PNGs of few colours, small enough to keep in the repository (a few
+hundred kB in all); large sets are drawn a pixel or two a cell, as blocks of their characters'
+ink. Each picture carries a fingerprint of the art it was drawn from, which --check compares.
+A frame that ends part-way through redrawing the screen (a recording cut into frames of a fixed
+number of rows) is shown by the last whole picture it drew: the screen as it stood when the
+cursor last went back to the top after drawing every row of a picture.
+
+Drawing needs Pillow and the DejaVu font (Debian: python3-pil fonts-dejavu-core, for
+/usr/bin/python3, which scripts/setup.sh --tests installs); run by another interpreter that has
+no Pillow, the tool runs itself again with /usr/bin/python3, or says what to install.
 """
+import hashlib
+import math
+import os
+import re
+import struct
+import subprocess
 import sys
 from pathlib import Path
 
 import artfile
-import render
 import sets
 import sizes
 
 ROOT = Path(__file__).resolve().parent.parent
 PICTURES = ROOT / "docs" / "gallery"
 GALLERY = ROOT / "docs" / "gallery.md"
-STRIP = ("parrot", "bnr", "dvd")  # the README's strip: three that read at a glance
-CLOCK = ["2026-12-20T16:07:09Z"]
+README = ROOT / "README.md"
+# The README's strip: three that read at a glance, whose cycles (700, 2,800 and 700 ms) fit
+# one loop of 2.8 s.
+STRIP = ("parrot", "knot", "bnr")
+STRIP_HEIGHT = 180
+# The clock ticks for ten seconds, then the loop starts again.
+CLOCK = [f"2026-12-20T16:07:{second:02}Z" for second in range(9, 19)]
+CLOCK_TICK_MS = 1000
+FINGERPRINT_KEY = "flipbook-art"
+# A frame that moves the cursor up draws its screen more than once: a recording.
+REDRAWS = re.compile("\x1b\\[[0-9]*A")
+
+
+class Set:
+    """A set as the gallery shows it: its names, frames and pause."""
+
+    def __init__(self, names):
+        self.names = names
+        self.name = names[0]
+        clock = self.name == "clock"
+        self.frames = CLOCK if clock else artfile.read_frames(sets.art_files()[self.name])
+        self.pause = CLOCK_TICK_MS if clock else sets.pause_ms(self.name)
+        self.picture = PICTURES / f"{self.name}.png"
+
+    def fingerprint(self):
+        return fingerprint_of([self])
+
+    def section(self):
+        columns, lines = sizes.screen_size(sizes.CLOCK_FRAMES if self.name == "clock"
+                                           else self.frames)
+        shown = ", ".join(f"`{n}`" for n in self.names)
+        what = ("The current time, in the host's zone, a new frame every 70 ms; ten seconds "
+                "of it shown" if self.name == "clock" else
+                f"{len(self.frames)} frames, {self.pause} ms apart, one cycle of "
+                f"{len(self.frames) * self.pause / 1000:.2f} s shown looping")
+        if any(REDRAWS.search(frame) for frame in self.frames):
+            what += ("; each frame redraws the screen from the top several times, and is shown "
+                     "by the last whole picture it draws")
+        return (f"## {shown}\n\n{what}; needs a terminal of {columns} x {lines}.\n\n"
+                f"![{self.name}](gallery/{self.picture.name})\n")
+
+
+def fingerprint_of(chosen):
+    digest = hashlib.sha256()
+    for each in chosen:
+        digest.update(f"{each.name}\0{each.pause}\0".encode())
+        digest.update("\f".join(each.frames).encode("utf-8"))
+    return digest.hexdigest()[:16]
+
+
+def catalogue():
+    """Every set, in the order of README.md's size table; a set with no row there comes last."""
+    readme = README.read_text(encoding="utf-8")
+    _, _, rows = sizes.table_in(readme, sizes.TERMINAL_HEADER, README)
+    known = ["clock", *sets.art_files()]
+    listed = [row for row in rows if row and row[0] in known]
+    named = {row[0] for row in listed}
+    return [Set(row) for row in listed] + [Set([n]) for n in known if n not in named]
+
+
+def page(chosen):
+    return ("# Gallery\n\n"
+            "Every animation the service plays, as a terminal shows it (`curl "
+            "localhost:8080/NAME`): each picture plays one cycle of the set's frames, each "
+            "frame for its pause, and starts again. The large sets are drawn small, each "
+            "character cell a block of its ink. `tools/gallery.py` draws this page and its "
+            "pictures again from the art files.\n\n" + "\n".join(s.section() for s in chosen))
+
+
+# --- Checking, without Pillow -----------------------------------------------------------------
+
+
+def fingerprint_in(path):
+    """The art fingerprint a picture was drawn with, from its PNG text chunk; None if absent."""
+    data = path.read_bytes()
+    at = 8
+    while at + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[at : at + 8])
+        body = data[at + 8 : at + 8 + length]
+        if kind == b"tEXt" and body.startswith(FINGERPRINT_KEY.encode() + b"\0"):
+            return body.split(b"\0", 1)[1].decode()
+        if kind == b"IDAT":
+            return None
+        at += 12 + length
+    return None
+
+
+def problems():
+    chosen = catalogue()
+    found = []
+    text = GALLERY.read_text(encoding="utf-8") if GALLERY.exists() else ""
+    for each in chosen:
+        if each.section() not in text:
+            found.append(f"{GALLERY.relative_to(ROOT)} has no section for {each.name}, or an "
+                         "old one")
+    pictures = [(each.picture, each.fingerprint(), each.name) for each in chosen]
+    strip_sets = [each for name in STRIP for each in chosen if each.name == name]
+    pictures.append((PICTURES / "strip.png", fingerprint_of(strip_sets), "the README's strip"))
+    for path, expected, what in pictures:
+        where = path.relative_to(ROOT)
+        if not path.exists():
+            found.append(f"{where} is missing: {what} has no picture")
+        elif fingerprint_in(path) != expected:
+            found.append(f"{where} was drawn from other art than {what}'s")
+    if text and text != page(chosen):
+        found.append(f"{GALLERY.relative_to(ROOT)} differs from what tools/gallery.py writes")
+    return found
+
+
+def check():
+    found = problems()
+    for problem in found:
+        print(problem)
+    if found:
+        print("tools/gallery.py draws the page and the pictures again (with /usr/bin/python3 "
+              "and Pillow)")
+        return 1
+    print("docs/gallery.md and its pictures show every set, drawn from its art as it is")
+    return 0
+
+
+# --- Drawing ----------------------------------------------------------------------------------
 
 
 def cell_for(width):
@@ -28,75 +163,147 @@ def cell_for(width):
     return 6 if width <= 120 else 2 if width <= 250 else 1
 
 
-def chosen(frames, count=3):
-    """A few frames spread over the cycle."""
-    count = min(count, len(frames))
-    return [round(i * len(frames) / count) for i in range(count)]
+def shown_screens(render, frames):
+    """What a viewer is shown of each frame: the screen at the frame's end or, for a frame that
+    redraws the screen from the top several times, the last whole picture it drew."""
+
+    class PictureScreen(render.Screen):
+        def clear(self):
+            super().clear()
+            self.begin_frame()
+
+        def begin_frame(self):
+            self.pictures, self.rows = [], set()
+
+        def end_picture(self):
+            if self.rows:
+                self.pictures.append((len(self.rows), self.snapshot()))
+            self.rows = set()
+
+        def escape(self, parameters, command):
+            moves_up = command == "A" and self.y - int(parameters or 1) <= 0
+            if command == "H" or moves_up:
+                self.end_picture()
+            super().escape(parameters, command)
+
+        def put(self, char):
+            if char not in " \n\t":
+                self.rows.add(self.y)
+            super().put(char)
+
+    ends = render.screens(frames)
+    screen = PictureScreen(len(ends[0][0]), max(f.count("\n") + 1 for f in frames))
+    shots = []
+    for frame, end in zip(frames, ends):
+        screen.begin_frame()
+        screen.play(artfile.sent(frame))
+        screen.end_picture()
+        tallest = max(rows for rows, _ in screen.pictures)
+        whole = [shot for rows, shot in screen.pictures if rows == tallest]
+        shots.append(end if len(screen.pictures) == 1 else whole[-1][: len(end)])
+    return shots
 
 
-def small_png(image, path, colours):
-    """Few colours, so the PNG stays small; the gray text needs no more than that."""
-    image.quantize(colors=colours, method=render.Image.Quantize.MEDIANCUT).save(
-        path, optimize=True)
+def tiles(render, each, labelled=True):
+    """One image a frame of the set, as the gallery shows it."""
+    shots = shown_screens(render, each.frames)
+    cell = cell_for(len(shots[0][0]))
+    count = len(shots)
+    labels = [f"{each.name}   frame {n} of {count}" if labelled and count > 1 and
+              each.name != "clock" else each.name for n in range(count)]
+    return [render.sheet([shot], [label], cell, 1) for shot, label in zip(shots, labels)]
 
 
-def picture(name, frames, path, count=3):
-    shots = render.screens(frames)
-    numbers = chosen(frames, count)
-    width = len(shots[0][0])
-    image = render.sheet([shots[n] for n in numbers], [f"frame {n}" for n in numbers],
-                         cell_for(width), len(numbers))
-    colours = 64 if any("\x1b[38;" in frame for frame in frames) else 16
-    small_png(image, path, colours)
-    return numbers
+def save_animation(render, images, durations, path, fingerprint, colours):
+    """An animated PNG looping forever, every frame on one palette of few colours."""
+    Image = render.Image
+    stack = Image.new("RGB", (images[0].width, images[0].height * len(images)))
+    for index, image in enumerate(images):
+        stack.paste(image, (0, index * image.height))
+    palette = stack.quantize(colors=colours, method=Image.Quantize.MEDIANCUT)
+    frames = [image.quantize(palette=palette, dither=Image.Dither.NONE) for image in images]
+    from PIL import PngImagePlugin
+
+    info = PngImagePlugin.PngInfo()
+    info.add_text(FINGERPRINT_KEY, fingerprint)
+    frames[0].save(path, save_all=True, append_images=frames[1:], duration=durations, loop=0,
+                   pnginfo=info, bits=8)
 
 
-def strip(path):
-    """One frame of each of STRIP, side by side at one height."""
-    height = 180
-    tiles = []
-    for name in STRIP:
-        frames = artfile.read_frames(sets.art_files()[name])
-        shot = render.screens(frames)[len(frames) // 3]
-        tile = render.sheet([shot], [name], cell_for(len(shot[0])), 1)
-        tiles.append(tile.resize((round(tile.width * height / tile.height), height),
-                                 render.Image.Resampling.LANCZOS))
-    image = render.Image.new("RGB", (sum(t.width for t in tiles), height))
-    left = 0
-    for tile in tiles:
-        image.paste(tile, (left, 0))
-        left += tile.width
-    small_png(image, path, 64)
+def colours_for(chosen):
+    """The gray text needs few colours; a set drawn in colour more."""
+    coloured = any("\x1b[38;" in frame for each in chosen for frame in each.frames)
+    return 64 if coloured else 16
+
+
+def draw_set(render, each):
+    images = tiles(render, each)
+    save_animation(render, images, [each.pause] * len(images), each.picture, each.fingerprint(),
+                   colours_for([each]))
+
+
+def draw_strip(render, chosen):
+    """The strip's sets side by side at one height, over one loop that ends every set's cycle."""
+    strip_sets = [each for name in STRIP for each in chosen if each.name == name]
+    cycles = [len(each.frames) * each.pause for each in strip_sets]
+    loop = math.lcm(*cycles)
+    scaled = []
+    for each in strip_sets:
+        images = tiles(render, each, labelled=False)
+        width = round(images[0].width * STRIP_HEIGHT / images[0].height)
+        scaled.append([image.resize((width, STRIP_HEIGHT), render.Image.Resampling.LANCZOS)
+                       for image in images])
+    changes = sorted({t for each in strip_sets for t in range(0, loop, each.pause)})
+    images = []
+    for time in changes:
+        image = render.Image.new("RGB", (sum(s[0].width for s in scaled), STRIP_HEIGHT))
+        left = 0
+        for each, frames in zip(strip_sets, scaled):
+            image.paste(frames[(time // each.pause) % len(frames)], (left, 0))
+            left += frames[0].width
+        images.append(image)
+    durations = [after - before for before, after in zip(changes, changes[1:] + [loop])]
+    save_animation(render, images, durations, PICTURES / "strip.png", fingerprint_of(strip_sets),
+                   colours_for(strip_sets))
+
+
+def with_pillow():
+    """Runs the tool again under Debian's Python when this interpreter has no Pillow and that
+    one has; otherwise render says what to install, and for which interpreter."""
+    try:
+        import PIL  # noqa: F401
+        return
+    except ImportError:
+        pass
+    debian = "/usr/bin/python3"
+    if sys.executable == debian or not Path(debian).exists():
+        return
+    if subprocess.run([debian, "-c", "import PIL"], capture_output=True).returncode == 0:
+        print(f"{sys.executable} has no Pillow: drawing with {debian}", file=sys.stderr)
+        os.execv(debian, [debian, *sys.argv])
+
+
+def draw():
+    with_pillow()
+    import render  # needs Pillow: it says so and exits when the interpreter has none
+
+    PICTURES.mkdir(exist_ok=True)
+    chosen = catalogue()
+    for each in chosen:
+        draw_set(render, each)
+    draw_strip(render, chosen)
+    GALLERY.write_text(page(chosen), encoding="utf-8")
+    total = sum(p.stat().st_size for p in PICTURES.glob("*.png"))
+    print(f"wrote {GALLERY.relative_to(ROOT)} and {len(chosen) + 1} pictures, "
+          f"{total / 1000:.0f} kB")
+    return 0
 
 
 def main():
-    PICTURES.mkdir(exist_ok=True)
-    readme = (ROOT / "README.md").read_text(encoding="utf-8")
-    _, _, rows = sizes.table_in(readme, sizes.TERMINAL_HEADER, ROOT / "README.md")
-    known = {"clock", *sets.art_files()}
-    sections = []
-    for names in [row for row in rows if row and row[0] in known]:
-        name = names[0]
-        frames = CLOCK if name == "clock" else artfile.read_frames(sets.art_files()[name])
-        numbers = picture(name, frames, PICTURES / f"{name}.png")
-        columns, lines = sizes.screen_size(sizes.CLOCK_FRAMES if name == "clock" else frames)
-        shown = ", ".join(f"`{n}`" for n in names)
-        what = "The current time, in the host's zone" if name == "clock" else (
-            f"{len(frames)} frames, {sets.pause_ms(name)} ms apart; "
-            f"frames {', '.join(map(str, numbers))} shown")
-        sections.append(f"## {shown}\n\n{what}; needs a terminal of {columns} x {lines}.\n\n"
-                        f"![{name}](gallery/{name}.png)\n")
-    strip(PICTURES / "strip.png")
-    GALLERY.write_text(
-        "# Gallery\n\n"
-        "Every animation the service plays, a few frames of each as a terminal shows them "
-        "(`curl localhost:8080/NAME`). The large sets are drawn small, each character cell a "
-        "block of its ink. `tools/gallery.py` draws this page and its pictures again from the "
-        "art files.\n\n" + "\n".join(sections), encoding="utf-8")
-    total = sum(p.stat().st_size for p in PICTURES.glob("*.png"))
-    print(f"wrote {GALLERY.relative_to(ROOT)} and {len(sections) + 1} pictures, "
-          f"{total / 1000:.0f} kB")
-    return 0
+    mode = sys.argv[1] if len(sys.argv) > 1 else ""
+    if mode not in ("", "--check"):
+        sys.exit(__doc__)
+    return check() if mode == "--check" else draw()
 
 
 if __name__ == "__main__":

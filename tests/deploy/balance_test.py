@@ -35,6 +35,8 @@ FRAME_START = artfile.CLEAR_AND_HOME.encode()
 PARROT = {f.encode() + b"\n": n for n, f in enumerate(artfile.read_frames(
     REPO / "frames" / "art" / "parrot.txt"))}
 PROXY = ("127.0.0.1", 80)
+# contrib/nginx.conf's access log, replaced by one that says which instance served each port.
+ACCESS_LOG = "access_log /var/log/nginx/flipbook.log flipbook;"
 
 
 def address(instance):
@@ -109,8 +111,12 @@ class Services:
         if one_line not in conf:
             raise Failure("contrib/nginx.conf has no 'server 127.0.0.1:8080;' line to replace")
         servers = "".join(f"    server {address(i)}:8080;\n" for i in range(1, INSTANCES + 1))
-        (self.scratch / "flipbook.conf").write_text(conf.replace(one_line, servers))
         s = self.scratch
+        if ACCESS_LOG not in conf:
+            raise Failure(f"contrib/nginx.conf has no '{ACCESS_LOG}' line to replace")
+        conf = conf.replace(one_line, servers).replace(ACCESS_LOG,
+                                                        f"access_log {s}/access.log balance;")
+        (s / "flipbook.conf").write_text(conf)
         (s / "temp").mkdir()
         (s / "nginx.conf").write_text(f"""daemon off;
 user root;
@@ -120,7 +126,6 @@ error_log {s}/nginx-error.log;
 events {{ worker_connections 4096; }}
 http {{
     log_format balance '$remote_port $upstream_addr $status';
-    access_log {s}/access.log balance;
     client_body_temp_path {s}/temp/body;
     proxy_temp_path {s}/temp/proxy;
     fastcgi_temp_path {s}/temp/fastcgi;

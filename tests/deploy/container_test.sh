@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks contrib/Containerfile. Always: its build stage installs what scripts/setup.sh installs
-# by running it, its run stage installs nothing but the package the build stage made (and tini),
+# by running it and passes the repository address on, its run stage installs nothing but the package the build stage made (and tini),
 # it runs as an unprivileged user and exposes 8080. With FLIPBOOK_CONTAINER_BUILD=1 it also
 # builds the image with podman (a Debian 12 base made by mmdebstrap, storage in a scratch
 # folder) and runs it in a network namespace of its own; that takes minutes.
@@ -37,6 +37,9 @@ grep -q '^COPY scripts/setup.sh ' <<< "$build" &&
   grep -q '^RUN bash /src/scripts/setup.sh$' <<< "$build" ||
   fail "the build stage does not install its packages with scripts/setup.sh"
 grep -q 'cpack -G DEB' <<< "$build" || fail "the build stage makes no Debian package"
+grep -qx 'ARG FLIPBOOK_REPOSITORY' <<< "$build" &&
+  grep -q -- '-DFLIPBOOK_REPOSITORY=$FLIPBOOK_REPOSITORY' <<< "$build" ||
+  fail "the build stage does not pass --build-arg FLIPBOOK_REPOSITORY to the build"
 
 run=$(stage_of 2)
 installed=$(grep -o 'apt-get install [^&]*' <<< "$run" | tr -s ' ' '\n' |

@@ -2,8 +2,10 @@
 # Runs the service behind nginx with contrib/nginx.conf, both in a network namespace of their
 # own, and checks through the proxy that frames arrive one pause apart as they do directly,
 # that a browser still gets 417, that /list passes, that closing curl ends the stream upstream,
-# and that a client that stops reading makes nginx spool nothing to disk. Prints the frame gaps
-# measured through the proxy and directly. Everything nginx writes stays in a scratch folder.
+# that a client that stops reading makes nginx spool nothing to disk, that the access log and
+# the status page say what the file's comments promise, and that a stream its instance ends is
+# logged as such. Prints the frame gaps measured through the proxy and directly. Everything
+# nginx writes stays in a scratch folder.
 #
 #   tests/deploy/proxy_test.sh BINARY
 set -euo pipefail
@@ -54,18 +56,21 @@ http {
     sendfile on;
     tcp_nopush on;
     gzip on;
-    access_log $scratch/nginx-access.log;
     client_body_temp_path $scratch/temp/body;
     proxy_temp_path $scratch/temp/proxy;
     fastcgi_temp_path $scratch/temp/fastcgi;
     uwsgi_temp_path $scratch/temp/uwsgi;
     scgi_temp_path $scratch/temp/scgi;
-    include $repo/contrib/nginx.conf;
+    include $scratch/flipbook.conf;
 }
 EOF
+# The file as it is, its access log in the scratch folder.
+sed "s|/var/log/nginx/flipbook.log|$scratch/nginx-access.log|" "$repo/contrib/nginx.conf" \
+  > "$scratch/flipbook.conf"
 
 "$binary" 2> "$scratch/flipbook.log" &
-pids+=($!)
+service=$!
+pids+=($service)
 nginx -p "$scratch" -c "$scratch/nginx.conf" -e "$scratch/nginx-error.log" &
 pids+=($!)
 direct=http://127.0.0.1:8080
@@ -126,4 +131,33 @@ extra.sendall(request)
 assert status(extra) == 429, "the stream past the limit was not refused"
 print(f"one client: {limit} streams play, the next gets 429")
 EOF
-echo "through nginx: frames one pause apart, streams end, nothing spooled, streams limited"
+
+status_page=$(curl -s http://127.0.0.1:8081/nginx_status)
+[[ $status_page == "Active connections: "* ]] || fail "the status page says: $status_page"
+echo "the status page on loopback: $(head -n 1 <<< "$status_page")"
+
+logged() {  # PATTERN: a line of the access log, written when its request ends
+  for _ in $(seq 50); do
+    grep -qE "$1" "$scratch/nginx-access.log" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+stream='[0-9]+ [0-9.]+ "curl/[^"]*" upstream 127.0.0.1:8080 200 [0-9.]+'
+logged "\"GET /parrot HTTP/1.1\" 200 $stream \$" ||
+  fail "no stream its viewer left is in the access log unmarked"
+logged '"GET /parrot HTTP/1.1" 417 .* upstream 127.0.0.1:8080 417 [0-9.]+ OK$' ||
+  fail "the browser's 417 is not in the access log"
+curl -s "$proxied/dvd" -o /dev/null &
+broken=$!
+sleep 0.5
+kill -KILL "$service"
+wait "$service" 2> /dev/null || true
+wait "$broken" && fail "curl did not see its stream broken"
+logged "\"GET /dvd HTTP/1.1\" 200 $stream OK\$" ||
+  fail "the stream its instance ended is not marked OK in the access log"
+grep -q 'upstream prematurely closed connection while reading upstream.*GET /dvd' \
+  "$scratch/nginx-error.log" || fail "the error log does not say the instance ended the stream"
+echo "the access log tells a stream its viewer left from one its instance ended"
+echo "through nginx: frames one pause apart, streams end, nothing spooled, streams limited,"\
+  "logged as said"
