@@ -4,8 +4,8 @@
 // What a stream sends for a frame is clear-and-home, the frame and the frame's end, and, to a
 // client that takes it compressed, the same deflated: raw deflate that starts with an empty
 // window and ends with a sync flush and no final block, so that any sequence of them decodes
-// frame by frame as each arrives. OUT_FILE holds, frame by frame, the bytes as sent and then deflated,
-// each after its four-byte little-endian length.
+// frame by frame as each arrives. OUT_FILE holds, frame by frame, the bytes as sent and then
+// deflated, each after its four-byte little-endian length.
 #include <cstdio>
 #include <fstream>
 #include <iterator>

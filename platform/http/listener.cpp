@@ -58,6 +58,8 @@ std::size_t clientsWaiting(Acceptor& acceptor) {
 
 // What the loops closed to make room, written in one line once the last has done its part.
 struct RoomMade {
+  explicit RoomMade(std::shared_ptr<std::atomic<std::size_t>> coming) : coming(std::move(coming)) {}
+
   std::shared_ptr<std::atomic<std::size_t>> coming;  ///< closures asked for and not yet done
   std::size_t asked = 0;
   std::size_t accepted = 0;
