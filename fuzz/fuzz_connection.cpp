@@ -13,7 +13,7 @@
 #include <boost/beast/http/parser.hpp>
 
 #include "fuzz/property.hpp"
-#include "platform/http/connection.hpp"
+#include "platform/http/connection_loop.hpp"
 #include "platform/http/limits.hpp"
 #include "platform/http/router.hpp"
 #include "service.hpp"

@@ -3,10 +3,6 @@
 #include <chrono>
 #include <functional>
 
-#include <boost/asio/awaitable.hpp>
-#include <boost/asio/io_context.hpp>
-
-#include "platform/http/head_budget.hpp"
 #include "platform/http/socket.hpp"
 
 namespace platform {
@@ -30,14 +26,5 @@ struct Connection {
   /// Chosen to make room: it closes once a request already read, if any, is answered.
   bool closedForRoom = false;
 };
-
-/// Serves one accepted connection until it closes or a stream takes it over: reads a request,
-/// answers it, and again while the connection stays usable.
-boost::asio::awaitable<void> serveConnection(Socket socket, const RequestHandler& handler,
-                                             HeadBudget& headBudget);
-
-/// Serves `socket` on `loop`, as a task of its own.
-void spawnConnection(Socket socket, boost::asio::io_context& loop, const RequestHandler& handler,
-                     HeadBudget& headBudget);
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "platform/base/failure.hpp"
-#include "platform/http/connection.hpp"
+#include "platform/http/connection_loop.hpp"
 #include "platform/http/head_budget.hpp"
 #include "platform/http/socket.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/http/connection.hpp"
+#include "platform/http/connection_loop.hpp"
 #include "platform/http/head_budget.hpp"
 #include "platform/http/limits.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/http/connection.hpp"
+#include "platform/http/connection_loop.hpp"
 
 #include <chrono>
 #include <memory>
