@@ -6,6 +6,20 @@ namespace asio = boost::asio;
 
 asio::execution_context::id Ticker::id;
 
+namespace {
+
+// A stream wakes a pause after it last ran, long enough for its coroutine frame to have left
+// the processor's caches; fetching the next one's while this one sends hides the wait. A
+// stream's frame is at most a kilobyte (see block_pool); fetching past a smaller one is harmless.
+void prefetchFrame(const void* frame) {
+  constexpr std::size_t frameBytes = 1024;
+  constexpr std::size_t lineBytes = 64;
+  const char* const bytes = static_cast<const char*>(frame);
+  for (std::size_t at = 0; at < frameBytes; at += lineBytes) __builtin_prefetch(bytes + at);
+}
+
+}  // namespace
+
 Ticker::Ticker(asio::execution_context& context)
     : service(context),
       timer_(static_cast<asio::io_context&>(context)),
@@ -23,6 +37,7 @@ void Ticker::tick() {
   tickTime_ = Clock::now();
   armedFor_ = -1;
   while (Sleeper* due = wheel_.takeDue(tickTime_)) {
+    if (const Sleeper* next = wheel_.nextTaken()) prefetchFrame(next->task.address());
     due->task.resume();  // may sleep again, into a later slot
   }
   ticking_ = false;

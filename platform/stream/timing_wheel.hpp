@@ -47,6 +47,8 @@ class TimingWheel {
   /// When `slot` begins.
   Clock::time_point startOf(std::int64_t slot) const { return epoch_ + slot * slotLength_; }
   Clock::duration slotLength() const { return slotLength_; }
+  /// The sleeper the next `takeDue` of the same look hands back, if it is known yet.
+  const Sleeper* nextTaken() const { return due_; }
   /// Takes off one sleeper, due or not, for the loop's end; null once none sleeps.
   Sleeper* takeAny();
 
