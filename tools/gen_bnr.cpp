@@ -148,53 +148,84 @@ void drawArm(Canvas& canvas, int part, const Arm& arm, double h, const Material&
   canvas.limb(part, arm.wrist, arm.hand, 0.03 * h, 0.026 * h, glove);
 }
 
-// A cape streaming back from the shoulders in the wind of the run. A wave runs along it once
-// per cycle; `points` cuts the trailing hem into scallops, or leaves it straight when zero.
+// A cape streaming back from the shoulders in the wind of the run: a sheet between an upper and
+// a lower edge, each point of it named by how far along it lies (0 at the shoulders, 1 at the
+// hem) and how far across (0 on the upper edge, 1 on the lower). A wave runs along it once per
+// cycle.
+struct CapeSheet {
+  Vec top, low, topDir, lowDir;
+  double span, drop, wave, phase;
+
+  // Both edges swell the same way, so the sheet keeps its width out to the hem.
+  Vec at(double along, double across) const {
+    auto edge = [&](Vec start, Vec dir) {
+      return start + dir * (span * along) + Vec{0, drop * along * along};
+    };
+    const Vec swell =
+        perp(topDir + lowDir) *
+        (0.5 * wave * along * std::sin(2 * pi * (1.25 * along - phase - 0.04 * across)));
+    return lerp(edge(top, topDir), edge(low, lowDir), across) + swell;
+  }
+
+  // The (along, across) of a point on the sheet, found by Newton's method.
+  Vec coordinatesOf(Vec p) const {
+    double along = 0.5, across = 0.5;
+    constexpr double e = 1e-4;
+    for (int k = 0; k < 8; ++k) {
+      const Vec miss = at(along, across) - p;
+      const Vec dAlong = (at(along + e, across) - at(along - e, across)) * (0.5 / e);
+      const Vec dAcross = (at(along, across + e) - at(along, across - e)) * (0.5 / e);
+      const double det = cross(dAlong, dAcross);
+      if (std::abs(det) < 1e-12) break;
+      along -= cross(miss, dAcross) / det;
+      across -= cross(dAlong, miss) / det;
+    }
+    return {along, std::clamp(across, 0.0, 1.0)};
+  }
+};
+
+// `points` cuts the hem into scallops between points, or leaves it straight when zero. The
+// outline runs along the sheet's edges and hem, so however the wave bends it, it never crosses
+// itself. The shading belongs to the cloth, folds running its length and light on the slopes of
+// the wave, and travels with it; it stays within two neighbouring shades, so the cloth's motion
+// never steps a cell's brightness far.
 void drawCape(Canvas& canvas, int part, const Skeleton& s, double h, double reach, double drop,
               int points, double phase, const Material& cloth) {
   const Vec up = {std::sin(radians(s.lean)), -std::cos(radians(s.lean))};
   const Vec back = perp(up) * -1.0;  // pointing behind the runner
-  const Vec top = s.neck + back * (0.035 * h) + up * (0.01 * h);
-  const Vec low = s.neck - up * (0.2 * h) + back * (0.07 * h);
-  const double span = reach * h;
-  // Where the cape's upper and lower edges would run without the wave.
-  const Vec topDir = Vec{-std::cos(radians(18)), std::sin(radians(18))};
-  const Vec lowDir = Vec{-std::cos(radians(33)), std::sin(radians(33))};
-  auto wave = [&](double u, double lag) {
-    return 0.055 * h * u * std::sin(2 * pi * (1.25 * u - phase - lag));
-  };
-  auto edgePoint = [&](Vec start, Vec dir, double u, double lag) {
-    const Vec normal = perp(dir);
-    return start + dir * (span * u) + normal * wave(u, lag) + Vec{0, drop * h * u * u};
+  CapeSheet sheet;
+  sheet.top = s.neck + back * (0.035 * h) + up * (0.01 * h);
+  sheet.low = s.neck - up * (0.2 * h) + back * (0.07 * h);
+  sheet.topDir = Vec{-std::cos(radians(18)), std::sin(radians(18))};
+  sheet.lowDir = Vec{-std::cos(radians(33)), std::sin(radians(33))};
+  sheet.span = reach * h;
+  sheet.drop = drop * h;
+  sheet.wave = 0.055 * h;
+  sheet.phase = phase;
+  // The hem sweeps back from the lower corner to the upper one, so it meets the lower edge at an
+  // open angle however the wave bends the sheet, and no corner thins to a splinter.
+  constexpr double hemSweep = 0.3;
+  const double scallopDepth =
+      points > 0 ? 0.45 * length(sheet.at(1, 0) - sheet.at(1 - hemSweep, 1)) / points / sheet.span
+                 : 0;
+  auto hemAt = [&](double across) {
+    const double k = points * across;
+    return 1 - hemSweep * across - scallopDepth * std::sin(pi * (k - std::floor(k)));
   };
   std::vector<Vec> outline;
-  constexpr int outlineSteps = 60;
-  for (int i = 0; i <= outlineSteps; ++i)
-    outline.push_back(edgePoint(top, topDir, double(i) / outlineSteps, 0));
-  const Vec tip = outline.back();
-  const Vec hem = edgePoint(low, lowDir, 1.0, 0.08);
-  if (points > 0) {
-    // Scallops between the two corners: arcs bowing into the cape.
-    for (int k = 0; k < points; ++k) {
-      const Vec a = lerp(tip, hem, double(k) / points);
-      const Vec b = lerp(tip, hem, double(k + 1) / points);
-      const Vec inward = perp(b - a) * -0.55;
-      appendCurve(outline, a, lerp(a, b, 0.3) + inward, lerp(a, b, 0.7) + inward, b, 16);
-    }
-  } else {
-    outline.push_back(hem);
+  constexpr int edgeSteps = 60, hemSteps = 64;
+  for (int i = 0; i <= edgeSteps; ++i) outline.push_back(sheet.at(double(i) / edgeSteps, 0));
+  for (int i = 1; i < hemSteps; ++i) {
+    const double across = double(i) / hemSteps;
+    outline.push_back(sheet.at(hemAt(across), across));
   }
-  for (int i = outlineSteps; i >= 0; --i)
-    outline.push_back(edgePoint(low, lowDir, double(i) / outlineSteps, 0.08));
-  // Folds fan out from the neck; the wave shades one flank of every crest.
-  const double topAngle = std::atan2(topDir.y, topDir.x), lowAngle = std::atan2(lowDir.y, lowDir.x);
+  for (int i = edgeSteps; i >= 0; --i)
+    outline.push_back(sheet.at((1 - hemSweep) * i / edgeSteps, 1));
   canvas.polygon(part, outline, [=](Vec p) {
-    const Vec d = p - s.neck;
-    const double across = (std::atan2(d.y, d.x) - topAngle) / (lowAngle - topAngle);
-    const double along = std::min(length(d) / span, 1.2);
-    const double fold = std::sin(2 * pi * (3.5 * across + 0.4 * along));
-    const double ripple = std::cos(2 * pi * (1.25 * along - phase));
-    return std::clamp(cloth.ink + cloth.relief * (0.6 * fold + 0.5 * ripple * along), 0.0, 1.0);
+    const Vec c = sheet.coordinatesOf(p);
+    const double fold = std::sin(2 * pi * 3 * c.y);
+    const double slope = std::cos(2 * pi * (1.25 * c.x - phase - 0.04 * c.y));
+    return std::clamp(cloth.ink + cloth.relief * (0.6 * fold + 0.4 * slope), 0.0, 1.0);
   });
 }
 
@@ -226,14 +257,14 @@ void drawBelt(Canvas& canvas, int part, const Skeleton& s, double h, double wais
 }
 
 const Dress tallDress = {
-    {0.80, 0.30},  // suit
-    {0.58, 0.25},  // far limbs
-    {0.92, 0.15},  // boots
-    {0.90, 0.15},  // gloves
-    {0.74, 0.22},  // cape
-    {0.12, 0.18},  // skin
-    {0.30, 0.25},  // belt
-    {0.0, 0.0},    // eye
+    {0.80, 0.30},    // suit
+    {0.58, 0.25},    // far limbs
+    {0.92, 0.15},    // boots
+    {0.90, 0.15},    // gloves
+    {0.815, 0.085},  // cape: '#' and '%' alone
+    {0.12, 0.18},    // skin
+    {0.30, 0.25},    // belt
+    {0.0, 0.0},      // eye
 };
 
 const Dress smallDress = {
@@ -241,7 +272,7 @@ const Dress smallDress = {
     {0.50, 0.25},  // far limbs
     {0.88, 0.15},  // boots
     {0.84, 0.15},  // gloves
-    {0.36, 0.22},  // cape
+    {0.36, 0.09},  // cape
     {0.12, 0.18},  // skin
     {0.22, 0.25},  // belt
     {0.0, 0.0},    // eye
