@@ -1,8 +1,9 @@
 // Renders frames/art/spidyswing.txt: a masked hero swinging on a web line over a city at night.
 // The camera travels with him, so the nearer blocks scroll under him, each row at its own speed,
 // past a far skyline, a bridge and the moon that stand still, while he swings on one web and
-// flies on to the next; he is a skeleton posed from the swing and dressed in
-// ellipses and tapered limbs, rasterised with 4x8 samples per character cell.
+// flies on to the next; he is a skeleton posed from the swing and dressed in ellipses and
+// tapered limbs, the web of his suit drawn over its red, rasterised with 4x8 samples per
+// character cell.
 // Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
 #include <array>
@@ -261,18 +262,21 @@ void drawSkyline(Canvas& canvas, int frame) {
 // ---------------------------------------------------------------------------------------------
 // The hero.
 
-const Material redSuit{0.8, 0.26};
-const Material blueSuit{0.56, 0.3};
+// The red of the suit is an even '%', so the web drawn over it stands out, the blue a lighter
+// hatch; the lenses and the spider on the chest are the brightest of him.
+const Material redSuit{0.86, 0.0};
+const Material blueSuit{0.5, 0.08};
+const Material spiderInk{0.96, 0.0};
 
-constexpr double height = 200;
+constexpr double height = 250;
 // The swing: on the web for the first half of the cycle, then a flight to the next web. The
 // body's middle keeps its column and hangs at swingCentre at the bottom of the swing; it drops
 // there from the height where it caught the web, rises as far again to let go, and its flight
 // arcs up as high above that and down to the next web.
-constexpr Vec swingCentre{236, 200};
+constexpr Vec swingCentre{236, 212};
 constexpr double handToCentre = 0.5 * height;
 constexpr double swingReach = 30;  // degrees the body swings either side of straight down
-constexpr double swingDrop = 32;   // from the ends of the swing to its bottom
+constexpr double swingDrop = 40;   // from the ends of the swing to its bottom
 const double pivotToCentre = swingDrop / (1 - std::cos(radians(swingReach)));
 const double pivotY = swingCentre.y - pivotToCentre;
 // The webs hang from roofs above the picture at the hero's own distance, far nearer than the
@@ -334,6 +338,98 @@ Swing swingAt(double phase) {
   return s;
 }
 
+// The suit's web: thin lines drawn over one part alone, so they end at its edge.
+void webLine(Canvas& canvas, int part, Vec a, Vec b) { canvas.line(part, a, b, true); }
+
+// Rings of web round `centre`, each an ellipse of `rx` by `ry` turned by `turn`, in short
+// strokes, and spokes from the centre out past the last ring.
+void webRosette(Canvas& canvas, int part, Vec centre, double rx, double ry, double turn, int rings,
+                int spokes, double spokeTurn) {
+  const Vec u{std::cos(turn), std::sin(turn)}, v = perp(u);
+  auto at = [&](double angle, double scale) {
+    return centre + u * (std::cos(angle) * rx * scale) + v * (std::sin(angle) * ry * scale);
+  };
+  for (int k = 0; k < spokes; ++k) {
+    const double angle = spokeTurn + 2 * pi * k / spokes;
+    webLine(canvas, part, at(angle, 0.15), at(angle, 2.0));
+  }
+  for (int ring = 1; ring <= rings; ++ring) {
+    const double scale = double(ring) / rings;
+    constexpr int strokes = 20;
+    for (int k = 0; k < strokes; ++k) {
+      webLine(canvas, part, at(2 * pi * k / strokes, scale), at(2 * pi * (k + 1) / strokes, scale));
+    }
+  }
+}
+
+// Web along a limb from a to b of `radius`: a seam down its middle and rings across it.
+void webAlongLimb(Canvas& canvas, int part, Vec a, Vec b, double radius, int rings) {
+  const Vec side = perp(b - a) * (radius / std::max(length(b - a), 1e-9));
+  webLine(canvas, part, a, b);
+  for (int k = 1; k <= rings; ++k) {
+    const Vec c = lerp(a, b, double(k) / (rings + 1));
+    webLine(canvas, part, c - side, c + side);
+  }
+}
+
+// The masked head in three-quarter view, facing forward: two large white lenses, each in a black
+// rim, the near one wider, on a mask laced with web from the bridge of the nose.
+void drawMask(Canvas& canvas, Vec head, double hr, double tilt, Vec face, Vec down) {
+  const int mask = canvas.newPart();
+  canvas.ellipse(mask, head, hr * 0.86, hr, tilt, redSuit);
+  const Vec bridge = head + face * (hr * 0.38) + down * (hr * 0.05);
+  webRosette(canvas, mask, bridge + down * (hr * 0.1), hr * 0.5, hr * 0.5, tilt, 2, 10, pi / 10);
+  auto lens = [&](double side, double width, double grow) {
+    // A teardrop: broad and high at the outer end, narrowing to the nose.
+    const Vec inner = bridge + face * (side * hr * 0.06) + down * (hr * 0.14);
+    const Vec outer = bridge + face * (side * width) - down * (hr * 0.3);
+    const Vec middle = lerp(inner, outer, 0.55) + down * (hr * 0.05);
+    std::vector<Vec> shape;
+    constexpr int steps = 24;
+    for (int k = 0; k <= steps; ++k) {
+      const double t = double(k) / steps, bulge = std::sin(pi * t);
+      shape.push_back(lerp(inner, outer, t) - down * (bulge * hr * 0.26));
+    }
+    for (int k = steps; k >= 0; --k) {
+      const double t = double(k) / steps, bulge = std::sin(pi * t);
+      shape.push_back(lerp(inner, outer, t) + down * (bulge * (0.22 + 0.26 * t) * hr));
+    }
+    for (Vec& p : shape) p = middle + (p - middle) * grow;
+    return shape;
+  };
+  for (const auto& [side, width] : {std::pair{-1.0, 0.74 * hr}, std::pair{1.0, 0.44 * hr}}) {
+    canvas.polygon(canvas.newPart(), lens(side, width, 1.3), [](Vec) { return 0.0; });
+    canvas.polygon(canvas.newPart(), lens(side, width, 1.0), [](Vec) { return 0.96; });
+  }
+}
+
+// The red front of the suit over the blue sides, tapering to the belt, with the web spreading
+// from the spider on the chest: a body and a head with four legs a side, bent at the knee.
+void drawChest(Canvas& canvas, Vec chest, Vec neck, double h, double tilt, Vec face, Vec down) {
+  const int front = canvas.newPart();
+  canvas.ellipse(front, chest, 0.088 * h, 0.12 * h, tilt, redSuit, [=](Vec p) {
+    return dot(p - chest, face) > -0.05 * h + 0.25 * dot(p - chest, down);
+  });
+  canvas.limb(front, chest - down * (0.04 * h), neck, 0.062 * h, 0.04 * h, redSuit);
+  const Vec emblem = chest + face * (0.02 * h) - down * (0.01 * h);
+  webRosette(canvas, front, emblem, 0.055 * h, 0.06 * h, tilt, 2, 10, pi / 10);
+
+  const double size = 0.036 * h;
+  const int spider = canvas.newPart();
+  canvas.ellipse(spider, emblem + down * (size * 0.3), size * 0.26, size * 0.5, tilt, spiderInk);
+  canvas.ellipse(spider, emblem - down * (size * 0.42), size * 0.2, size * 0.24, tilt, spiderInk);
+  for (double side : {-1.0, 1.0}) {
+    for (int k = 0; k < 4; ++k) {
+      const double rise = 0.7 - 0.45 * k;  // the front legs reach up, the back ones down
+      const Vec root = emblem + down * (size * (0.05 * k - 0.1));
+      const Vec knee = root + face * (side * size * 0.8) - down * (size * (0.3 + 0.4 * rise));
+      const Vec foot = knee + face * (side * size * 0.4) + down * (size * (1.2 - 0.5 * rise));
+      canvas.limb(spider, root, knee, 0.9, 0.8, spiderInk);
+      canvas.limb(spider, knee, foot, 0.8, 0.6, spiderInk);
+    }
+  }
+}
+
 void drawHero(Canvas& canvas, const Swing& swing) {
   const double h = height;
   const int halo = canvas.newHaloPart();
@@ -356,50 +452,45 @@ void drawHero(Canvas& canvas, const Swing& swing) {
     const Vec t = a + hanging(body + thigh - knee + 60) * (0.09 * h);
     return std::array<Vec, 3>{k, a, t};
   };
-  auto drawLeg = [&](int part, const std::array<Vec, 3>& joints, double shade) {
+  auto drawLeg = [&](const std::array<Vec, 3>& joints, double shade) {
     const Material blue{blueSuit.ink - shade, blueSuit.relief},
         red{redSuit.ink - shade, redSuit.relief};
+    const int part = canvas.newPart();
     canvas.limb(part, hip, joints[0], 0.058 * h, 0.043 * h, blue);
     canvas.limb(part, joints[0], joints[1], 0.042 * h, 0.03 * h, blue);
     const int boot = canvas.newPart();
-    canvas.limb(boot, lerp(joints[0], joints[1], 0.6), joints[1], 0.036 * h, 0.032 * h, red);
+    const Vec top = lerp(joints[0], joints[1], 0.6);
+    canvas.limb(boot, top, joints[1], 0.036 * h, 0.032 * h, red);
     canvas.limb(boot, joints[1], joints[2], 0.03 * h, 0.021 * h, red);
+    webAlongLimb(canvas, boot, top, joints[1], 0.038 * h, 1);
   };
-  auto drawArm = [&](int part, Vec from, Vec elbow, Vec wrist, double shade) {
+  auto drawArm = [&](Vec from, Vec elbow, Vec wrist, double shade) {
     const Material red{redSuit.ink - shade, redSuit.relief};
+    const int part = canvas.newPart();
     canvas.limb(part, from, elbow, 0.038 * h, 0.03 * h, red);
     canvas.limb(part, elbow, wrist, 0.03 * h, 0.025 * h, red);
     canvas.ellipse(part, wrist, 0.031 * h, 0.029 * h, 0, red);
+    webAlongLimb(canvas, part, from, elbow, 0.04 * h, 2);
+    webAlongLimb(canvas, part, elbow, wrist, 0.032 * h, 2);
   };
 
   // The far leg, then the arm on the web, the body, the near leg, the head and the free arm.
-  drawLeg(canvas.newPart(), leg(16 - 8 * swing.speed + 14 * swing.lift, 50 + 14 * swing.lift),
-          0.16);
-  drawArm(canvas.newPart(), shoulder, swing.elbow, swing.hand, 0.12);
+  drawLeg(leg(16 - 8 * swing.speed + 14 * swing.lift, 50 + 14 * swing.lift), 0.16);
+  drawArm(shoulder, swing.elbow, swing.hand, 0.16);
 
   const int torso = canvas.newPart();
-  canvas.limb(torso, chest, pelvis, 0.07 * h, 0.062 * h, blueSuit);
-  canvas.ellipse(torso, pelvis, 0.07 * h, 0.062 * h, tilt, blueSuit);
-  // The red front of the suit over the blue sides.
-  const int front = canvas.newPart();
-  canvas.ellipse(front, chest, 0.085 * h, 0.11 * h, tilt, redSuit, [=](Vec p) {
-    return dot(p - chest, face) > -0.045 * h + 0.2 * dot(p - chest, down);
-  });
-  canvas.limb(front, chest - down * (0.04 * h), neck, 0.06 * h, 0.04 * h, redSuit);
+  canvas.limb(torso, chest, pelvis, 0.075 * h, 0.06 * h, blueSuit);
+  canvas.ellipse(torso, pelvis, 0.068 * h, 0.06 * h, tilt, blueSuit);
+  drawChest(canvas, chest, neck, h, tilt, face, down);
 
-  drawLeg(canvas.newPart(), leg(44 - 12 * swing.speed + 20 * swing.lift, 84 + 22 * swing.lift), 0);
+  drawLeg(leg(44 - 12 * swing.speed + 20 * swing.lift, 84 + 22 * swing.lift), 0);
 
-  // The masked head with one large white lens.
-  const double hr = 0.075 * h;
-  canvas.ellipse(canvas.newPart(), head, hr * 0.86, hr, tilt, redSuit);
-  const Vec brow = head + face * (hr * 0.6) - down * (hr * 0.05);
-  canvas.ellipse(canvas.newPart(), brow - face * (hr * 0.1) - down * (hr * 0.12), hr * 0.44,
-                 hr * 0.28, tilt - 0.5, Material{0.0, 0.0});
+  drawMask(canvas, head, 0.078 * h, tilt, face, down);
 
   const Vec freeShoulder = neck + down * (0.045 * h);
   const Vec freeElbow = freeShoulder + hanging(body + 40 + 15 * swing.speed) * (0.16 * h);
   const Vec freeWrist = freeElbow + hanging(body + 115 + 15 * swing.speed) * (0.14 * h);
-  drawArm(canvas.newPart(), freeShoulder, freeElbow, freeWrist, 0);
+  drawArm(freeShoulder, freeElbow, freeWrist, 0);
   canvas.halo(halo, {1.5, 2.5});
 }
 
