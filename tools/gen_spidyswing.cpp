@@ -414,7 +414,7 @@ void drawChest(Canvas& canvas, Vec chest, Vec neck, double h, double tilt, Vec f
   const Vec emblem = chest + face * (0.02 * h) - down * (0.01 * h);
   webRosette(canvas, front, emblem, 0.055 * h, 0.06 * h, tilt, 2, 10, pi / 10);
 
-  const double size = 0.036 * h;
+  const double size = 0.042 * h;
   const int spider = canvas.newPart();
   canvas.ellipse(spider, emblem + down * (size * 0.3), size * 0.26, size * 0.5, tilt, spiderInk);
   canvas.ellipse(spider, emblem - down * (size * 0.42), size * 0.2, size * 0.24, tilt, spiderInk);
@@ -424,8 +424,8 @@ void drawChest(Canvas& canvas, Vec chest, Vec neck, double h, double tilt, Vec f
       const Vec root = emblem + down * (size * (0.05 * k - 0.1));
       const Vec knee = root + face * (side * size * 0.8) - down * (size * (0.3 + 0.4 * rise));
       const Vec foot = knee + face * (side * size * 0.4) + down * (size * (1.2 - 0.5 * rise));
-      canvas.limb(spider, root, knee, 0.9, 0.8, spiderInk);
-      canvas.limb(spider, knee, foot, 0.8, 0.6, spiderInk);
+      canvas.limb(spider, root, knee, 0.8, 0.7, spiderInk);
+      canvas.limb(spider, knee, foot, 0.7, 0.5, spiderInk);
     }
   }
 }
@@ -474,9 +474,14 @@ void drawHero(Canvas& canvas, const Swing& swing) {
     webAlongLimb(canvas, part, elbow, wrist, 0.032 * h, 2);
   };
 
-  // The far leg, then the arm on the web, the body, the near leg, the head and the free arm.
+  // The far leg, the arm on the web and the free arm, the body, the near leg and the head: the
+  // free arm reaches forward from the far side, so it leaves the spider on the chest in view.
   drawLeg(leg(16 - 8 * swing.speed + 14 * swing.lift, 50 + 14 * swing.lift), 0.16);
   drawArm(shoulder, swing.elbow, swing.hand, 0.16);
+  const Vec freeShoulder = neck + down * (0.045 * h);
+  const Vec freeElbow = freeShoulder + hanging(body + 40 + 15 * swing.speed) * (0.16 * h);
+  const Vec freeWrist = freeElbow + hanging(body + 115 + 15 * swing.speed) * (0.14 * h);
+  drawArm(freeShoulder, freeElbow, freeWrist, 0.08);
 
   const int torso = canvas.newPart();
   canvas.limb(torso, chest, pelvis, 0.075 * h, 0.06 * h, blueSuit);
@@ -486,11 +491,6 @@ void drawHero(Canvas& canvas, const Swing& swing) {
   drawLeg(leg(44 - 12 * swing.speed + 20 * swing.lift, 84 + 22 * swing.lift), 0);
 
   drawMask(canvas, head, 0.078 * h, tilt, face, down);
-
-  const Vec freeShoulder = neck + down * (0.045 * h);
-  const Vec freeElbow = freeShoulder + hanging(body + 40 + 15 * swing.speed) * (0.16 * h);
-  const Vec freeWrist = freeElbow + hanging(body + 115 + 15 * swing.speed) * (0.14 * h);
-  drawArm(freeShoulder, freeElbow, freeWrist, 0);
   canvas.halo(halo, {1.5, 2.5});
 }
 
