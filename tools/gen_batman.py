@@ -9,15 +9,19 @@ ART = "frames/art/batman.txt"
 W, H = 113, 38
 FRAMES = 34
 
-LAMP_X, LAMP_Y = 56.5, 30.0
-SWEEP = 22.0
-SPOT_TOP = 0  # the emblem's halo row; the oval starts under it
+# The searchlight's lens, in columns and rows; the beam leaves it this wide.
+LAMP_X, LAMP_Y = 56.5, 30.4
+LENS_HALF = 1.6
+SWEEP = 17.0
 
-# The emblem as the searchlight throws it: a lit oval with the bat left dark inside, the bat
-# drawn as a curved outline and sampled finely, so its ears, wing tips and scallops keep their
-# shape at the scale of character cells.
-OVAL_COLUMNS, OVAL_ROWS = 63, 19
-HALF_WIDTH, HALF_HEIGHT = OVAL_COLUMNS / 2, float(OVAL_ROWS)  # in cells across, half rows down
+# The emblem as the searchlight throws it: a lit oval with the bat left dark inside. Positions in
+# the sky are in columns across and half rows down, so that a circle is round.
+OVAL_HALF_WIDTH, OVAL_HALF_HEIGHT = 29.5, 18.0
+OVAL_CENTRE_Y = 19.5  # half rows: the oval fills the sky down to row 18
+# Tilted, the beam meets the clouds aslant: the oval stretches along the sweep and turns with
+# the beam, the emblem with it, as a lens's picture does.
+STRETCH = 0.10
+TURN = 0.25
 
 
 def cubic(a, b, c, d, steps=24):
@@ -59,17 +63,73 @@ def bat_outline():
     return right + [(-x, y) for x, y in reversed(right[1:-1])]
 
 
-def crossings(outline, y):
-    xs = []
-    for (x0, y0), (x1, y1) in zip(outline, outline[1:] + outline[:1]):
-        if (y0 <= y) != (y1 <= y):
-            xs.append(x0 + (y - y0) * (x1 - x0) / (y1 - y0))
-    return sorted(xs)
+def bat_mask(size=1024):
+    """The bat as a fine bitmap over the oval's square of units, looked up by inside_bat: each
+    row is filled between the outline's crossings."""
+    outline = bat_outline()
+    rows = []
+    for j in range(size):
+        y = (j + 0.5) * 2 / size - 1
+        xs = sorted(x0 + (y - y0) * (x1 - x0) / (y1 - y0)
+                    for (x0, y0), (x1, y1) in zip(outline, outline[1:] + outline[:1])
+                    if (y0 <= y) != (y1 <= y))
+        row = bytearray(size)
+        for a, b in zip(xs[::2], xs[1::2]):
+            for i in range(max(0, math.ceil((a + 1) * size / 2 - 0.5)),
+                           min(size, math.ceil((b + 1) * size / 2 - 0.5))):
+                row[i] = 1
+        rows.append(row)
+    return rows
+
+
+BAT = bat_mask()
+
+
+def inside_bat(u, v):
+    i, j = int((u + 1) * len(BAT) / 2), int((v + 1) * len(BAT) / 2)
+    return 0 <= i < len(BAT) and 0 <= j < len(BAT) and BAT[j][i] == 1
+
+
+class Spot:
+    """Where the beam meets the clouds in one frame: the oval's centre, half axes and turn."""
+
+    def __init__(self, offset):
+        self.x, self.y = LAMP_X + offset, OVAL_CENTRE_Y
+        lean = math.atan2(offset, 2 * LAMP_Y - OVAL_CENTRE_Y)
+        self.a = OVAL_HALF_WIDTH * (1 + STRETCH * (offset / SWEEP) ** 2)
+        self.b = OVAL_HALF_HEIGHT
+        self.turn = TURN * lean
+
+    def local(self, x, y):
+        """A point of the sky in the oval's own units: its half axes are 1."""
+        dx, dy = x - self.x, y - self.y
+        c, s = math.cos(self.turn), math.sin(self.turn)
+        return (dx * c + dy * s) / self.a, (-dx * s + dy * c) / self.b
+
+    def point(self, u, v):
+        c, s = math.cos(self.turn), math.sin(self.turn)
+        return self.x + u * self.a * c - v * self.b * s, self.y + u * self.a * s + v * self.b * c
+
+    def lit(self, x, y):
+        u, v = self.local(x, y)
+        return u * u + v * v <= 1 and not inside_bat(u, v)
+
+    def near(self, x, y, margin):
+        """Within margin (in oval units) outside the rim."""
+        u, v = self.local(x, y)
+        return u * u + v * v <= (1 + margin) ** 2
+
+    def tangent(self, x, y, side):
+        """The point where a line from (x, y) touches the oval on that side (-1 left, 1 right)."""
+        u, v = self.local(x, y)
+        d = math.hypot(u, v)
+        angle = math.atan2(v, u) - side * math.acos(1 / d)
+        return self.point(math.cos(angle), math.sin(angle))
 
 
 # Each cell is sampled 8 x 16 and split into quarters; the quarters that are mostly lit choose
 # the character, so an edge can run through the top or bottom half of a row.
-SAMPLES_ACROSS, SAMPLES_DOWN = 8, 16
+ACROSS, DOWN = 8, 16
 QUARTERS = {
     "1111": "8", "0000": " ", "1100": '"', "0011": "o", "1110": "P", "1101": "Y", "1011": "b",
     "0111": "d", "1000": "'", "0100": "'", "0010": ".", "0001": ".", "1010": "[", "0101": "]",
@@ -77,86 +137,83 @@ QUARTERS = {
 }
 
 
-def lit_quarters(column, row, outline):
-    """How many samples of each quarter of a cell (top left, top right, bottom left, bottom
-    right) fall in the oval and outside the bat; the oval's cells count from column 0, row 0."""
+def quarters(column, row, inside):
+    """Which quarters of a cell (top left, top right, bottom left, bottom right) are mostly
+    inside; positions in columns and half rows."""
     counts = [0, 0, 0, 0]
-    for j in range(SAMPLES_DOWN):
-        y = (2 * row + (j + 0.5) * 2 / SAMPLES_DOWN) / HALF_HEIGHT - 1
-        xs = crossings(outline, y)
-        for i in range(SAMPLES_ACROSS):
-            x = (column + (i + 0.5) / SAMPLES_ACROSS) / HALF_WIDTH - 1
-            if x * x + y * y <= 1 and sum(1 for c in xs if c < x) % 2 == 0:
-                counts[2 * (j >= SAMPLES_DOWN // 2) + (i >= SAMPLES_ACROSS // 2)] += 1
-    return counts
+    for j in range(DOWN):
+        y = 2 * row + (j + 0.5) * 2 / DOWN
+        for i in range(ACROSS):
+            if inside(column + (i + 0.5) / ACROSS, y):
+                counts[2 * (j >= DOWN // 2) + (i >= ACROSS // 2)] += 1
+    most = ACROSS * DOWN / 8
+    return "".join("1" if n >= most else "0" for n in counts)
 
 
-def emblem():
-    """The oval's rows, with a blank halo a cell wide above and beside it (the beam meets it
-    below) so that clouds and stars never touch its rim."""
-    outline = bat_outline()
-    most = SAMPLES_ACROSS * SAMPLES_DOWN / 8  # half the samples of a quarter
-
-    def in_oval(x, y, grow=0.0):
-        across = (x + 0.5 - HALF_WIDTH) / (HALF_WIDTH + grow)
-        down = (2 * y + 1 - HALF_HEIGHT) / (HALF_HEIGHT + grow)
-        return across**2 + down**2 <= 1
-
-    rows = []
-    for y in range(-1, OVAL_ROWS):
-        cells = []
-        for x in range(-1, OVAL_COLUMNS + 1):
-            key = "".join("1" if n >= most else "0" for n in lit_quarters(x, y, outline))
-            halo = key == "0000" and in_oval(x, y, 1.5) and not in_oval(x, y)
-            cells.append("%" if halo else QUARTERS[key])
-        rows.append("".join(cells).rstrip())
-    return rows
+def without_specks(cells):
+    """Drops small islands of light inside the bat, slivers between its scallops that would read
+    as specks: only the oval's rim and what joins it stay lit."""
+    lit = {cell for cell, c in cells.items() if c != " "}
+    kept = set()
+    for start in lit:
+        if start in kept:
+            continue
+        island, todo = {start}, [start]
+        while todo:
+            x, y = todo.pop()
+            for step in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1)):
+                if step in lit and step not in island:
+                    island.add(step)
+                    todo.append(step)
+        if len(island) > 12:
+            kept |= island
+    return {cell: (c if cell in kept else " ") for cell, c in cells.items()}
 
 
-EMBLEM = emblem()
-EMBLEM_HALF = HALF_WIDTH + 1
-# The beam leaves the oval from under its last row, a little wider than that row's lit middle.
-BEAM_TOP_ROW = len(EMBLEM) - 1
-BEAM_TOP_HALF = EMBLEM[BEAM_TOP_ROW].count("8") / 2 + 1
+def emblem(spot):
+    """The oval's cells: the lit oval and the dark bat inside it."""
+    cells = {}
+    for row in range(0, 21):
+        for column in range(W):
+            if spot.near(column + 0.5, 2 * row + 1, 0.08):
+                key = quarters(column, row, spot.lit)
+                if key != "0000" or spot.near(column + 0.5, 2 * row + 1, 0.0):
+                    cells[(column, row)] = QUARTERS[key]
+    return without_specks(cells)
 
-# Clouds as (left column, top row, drawing); each is opaque between its outermost marks.
-CLOUD_SHAPES = {
-    "wide": """\
-          .-~~~-.
-   .-~~-.'       '.-~~-.
-  (                     )
-   '-.__.-~~~~~~~-.__.-'""",
-    "small": """\
-     .--.
-  .-(    )-.
- (          )
-  '-.____.-'""",
-    "long": """\
-        .-~~-.        .-~-.
-   .-~~'      '~~-.-~'     '-.
-  (                           )
-   '~-.___.-~~~-.____.-~~-.__.'""",
-}
-CLOUDS = [(3, 3, "wide"), (38, 9, "small"), (70, 2, "long"), (92, 9, "small")]
 
-# Buildings as (left wall, right wall, roof row, windows, extra); drawn back to front.
-BUILDINGS = [
-    (0, 8, 29, "[]", None),
-    (7, 16, 25, "::", "antenna"),
-    (15, 23, 30, "[]", None),
-    (22, 31, 25, "||", "spire"),
-    (30, 37, 28, "[]", None),
-    (36, 45, 27, "::", "tank"),
-    (44, 50, 31, "[]", None),
-    (49, 64, 31, "[]", "lamp"),
-    (63, 70, 30, "::", None),
-    (69, 78, 26, "||", "steps"),
-    (77, 85, 24, "[]", "antenna"),
-    (84, 93, 28, "::", None),
-    (92, 99, 31, "[]", None),
-    (98, 106, 25, "||", "spire"),
-    (105, 112, 29, "::", None),
-]
+def halo(spot):
+    """A blank ring round the oval, so that no star or wisp touches its rim."""
+    return {(column, row): " " for row in range(0, 21) for column in range(W)
+            if spot.near(column + 0.5, 2 * row + 1, 0.12)}
+
+
+def beam_cells(spot):
+    """The beam's light: from the lens to where its edges touch the oval. Each half of a cell
+    lights when the beam covers most of it, so both edges, steep or shallow, are drawn alike."""
+    left_lens, right_lens = (LAMP_X - LENS_HALF, 2 * LAMP_Y), (LAMP_X + LENS_HALF, 2 * LAMP_Y)
+    left_top, right_top = spot.tangent(*left_lens, -1), spot.tangent(*right_lens, 1)
+    outline = [left_lens, left_top, right_top, right_lens]
+
+    def inside(x, y):
+        if y > 2 * LAMP_Y:
+            return False
+        sides = [(a, b) for a, b in zip(outline, outline[1:] + outline[:1])]
+        signs = [(bx - ax) * (y - ay) - (by - ay) * (x - ax) for (ax, ay), (bx, by) in sides]
+        return all(s <= 0 for s in signs) or all(s >= 0 for s in signs) or spot.near(x, y, 0)
+
+    cells = {}
+    for row in range(H):
+        for column in range(W):
+            halves = []
+            for half in (0, 1):
+                hits = sum(inside(column + (i + 0.5) / 6, 2 * row + half + (j + 0.5) / 4)
+                           for i in range(6) for j in range(4))
+                halves.append(hits >= 12)
+            mark = {(True, True): ":", (True, False): "'", (False, True): ".", (False, False): ""}
+            if mark[tuple(halves)]:
+                cells[(column, row)] = mark[tuple(halves)]
+    return cells
 
 
 def sweep_offsets():
@@ -183,79 +240,93 @@ def stars():
     return points
 
 
-def draw_building(canvas, left, right, roof, windows, extra):
+# Low wisps of haze along the horizon, behind the towers, where the oval never reaches.
+HAZE = [
+    (1, 21, ".-~~~~--~~-."), (16, 23, "_.-~~~~-._"), (86, 21, ".-~~--~~~~-."),
+    (99, 23, "_.-~~-._"),
+]
+
+# The skyline, back to front, as (left wall, right wall, roof row, windows, crown). The towers
+# near the searchlight stand lower than its beam, so the light crosses open sky; the tall ones
+# stand at the sides, beyond the beam's reach.
+BUILDINGS = [
+    (0, 9, 23, "[]", "antenna"),
+    (8, 17, 27, "::", "tank"),
+    (16, 24, 30, "||", None),
+    (23, 31, 32, "[]", None),
+    (30, 38, 33, "::", None),
+    (37, 45, 34, "[]", None),
+    (44, 49, 35, "||", None),
+    (48, 65, 32, "[]", "lamp"),
+    (64, 69, 35, "::", None),
+    (68, 76, 34, "[]", None),
+    (75, 83, 33, "||", None),
+    (82, 90, 32, "::", None),
+    (89, 97, 30, "[]", None),
+    (96, 104, 27, "||", "steps"),
+    (103, 112, 22, "::", "spire"),
+]
+
+
+def building(left, right, roof, windows, crown):
+    """A block's cells: a roof line, walls, a scatter of lit windows, and its crown."""
+    cells = {}
+
+    def put(x, y, text):
+        for dx, c in enumerate(text):
+            cells[(x + dx, y)] = c
+
     inside = right - left - 1
-    canvas.put(left, roof, [" " + "_" * inside] + ["|" + " " * inside + "|"] * (H - roof), opaque=True)
+    put(left, roof, " " + "_" * inside + " ")
+    for y in range(roof + 1, H):
+        put(left, y, "|" + " " * inside + "|")
     for y in range(roof + 2, H, 2):
         for x in range(left + 2, right - 2, 3):
-            # A fixed scatter of lit windows; the rest of the block is dark.
             if (x * 7 + y * 13 + left) % 5 < 3:
-                canvas.put(x, y, [windows])
+                put(x, y, windows)
     middle = (left + right) // 2
-    if extra == "antenna":
-        canvas.put(middle, roof - 4, ["+", "|", "|", "|", "|"])
-    elif extra == "spire":
+    if crown == "antenna":
+        for y in range(roof - 4, roof + 1):
+            put(middle, y, "+" if y == roof - 4 else "|")
+        put(middle - 1, roof, "_|_")
+    elif crown == "spire":
         half = (right - left) // 2
-        canvas.put(middle, roof - half - 1, ["|"])
+        put(middle, roof - half - 1, "|")
         for k in range(half):
-            canvas.put(middle - k, roof - half + k, ["/" + " " * (2 * k) + "\\"], opaque=True)
-    elif extra == "tank":
-        canvas.put(middle - 2, roof - 3, [" ____", "(____)", " |  |", "_|__|_"], opaque=True)
-    elif extra == "steps":
+            put(middle - k, roof - half + k, "/" + " " * (2 * k) + "\\")
+    elif crown == "tank":
+        put(middle - 2, roof - 3, " ____ ")
+        put(middle - 2, roof - 2, "(____)")
+        put(middle - 2, roof - 1, " |  | ")
+    elif crown == "steps":
         step = right - left - 5
-        canvas.put(left + 2, roof - 2, [" " + "_" * step, "|" + " " * step + "|", "|" + "_" * step + "|"],
-                   opaque=True)
-    elif extra == "lamp":
+        put(left + 2, roof - 2, " " + "_" * step + " ")
+        put(left + 2, roof - 1, "|" + " " * step + "|")
+    elif crown == "lamp":
         x = int(LAMP_X)
-        canvas.put(x - 2, roof - 1, [" [=]", "_/_\\_"])
-
-
-def edge_cells(x_top, x_bottom):
-    """The characters of a straight edge across one row, entering below at x_bottom."""
-    lean = x_top - x_bottom
-    if abs(lean) <= 1.3:
-        glyph = "|" if abs(lean) < 0.45 else "/" if lean > 0 else "\\"
-        return [(math.floor((x_top + x_bottom) / 2), glyph)]
-    # A shallow edge runs along the foot of the row and climbs at its upper end, "__/", so each
-    # row's stroke meets the next one's and the edge reads as one line.
-    low, high = math.floor(min(x_top, x_bottom)), math.floor(max(x_top, x_bottom))
-    climb = high if lean > 0 else low
-    return [(x, ("/" if lean > 0 else "\\") if x == climb else "_") for x in range(low, high + 1)]
-
-
-# The beam's light, faint enough that its sweep over a cell is no flash.
-BEAM_FILL = ":"
-
-
-def draw_beam(canvas, spot_x):
-    top = SPOT_TOP + BEAM_TOP_ROW
-
-    def edge(y, side):
-        t = (y - top) / (LAMP_Y - top)
-        return spot_x + side * BEAM_TOP_HALF + (LAMP_X + side * 0.8 - spot_x - side * BEAM_TOP_HALF) * t
-
-    for y in range(top, int(LAMP_Y)):
-        left = edge_cells(edge(y, -1), edge(y + 1, -1))
-        right = edge_cells(edge(y, 1), edge(y + 1, 1))
-        fill = range(max(x for x, _ in left) + 1, min(x for x, _ in right))
-        canvas.put(fill.start, y, [BEAM_FILL * len(fill)])
-        for x, c in left + right:
-            canvas.put(x, y, [c])
+        put(x - 2, roof - 2, " ___ ")
+        put(x - 2, roof - 1, "_|=|_")
+    return cells
 
 
 def frame(offset):
-    canvas = artfile.Canvas(W, H)
-    for x, y, c in stars():
-        canvas.put(x, y, [c])
-    for left, top, shape in CLOUDS:
-        canvas.put(left, top, CLOUD_SHAPES[shape].split("\n"), opaque=True)
+    grid = [[" "] * W for _ in range(H)]
 
-    left = math.floor(LAMP_X + offset - EMBLEM_HALF + 0.5)
-    draw_beam(canvas, left + EMBLEM_HALF)
-    canvas.put(left, SPOT_TOP, EMBLEM, opaque=True)
-    for building in BUILDINGS:
-        draw_building(canvas, *building)
-    return canvas.text()
+    def lay(cells):
+        for (x, y), c in cells.items():
+            if 0 <= x < W and 0 <= y < H:
+                grid[y][x] = c
+
+    lay({(x, y): c for x, y, c in stars()})
+    for x, y, text in HAZE:
+        lay({(x + dx, y): c for dx, c in enumerate(text)})
+    spot = Spot(offset)
+    lay(halo(spot))
+    lay(beam_cells(spot))
+    lay(emblem(spot))
+    for b in BUILDINGS:
+        lay(building(*b))
+    return "\n".join("".join(row).rstrip() for row in grid)
 
 
 def render():
