@@ -66,7 +66,7 @@ double windowInk(Vec p, double left, double top, std::uint32_t lit, Windows w = 
 double farInk(Vec p) { return int(std::floor(p.x)) % 2 ? 0.0 : 0.12; }
 
 // The moon's top left cell, and the moon: a lit disc with its seas and craters.
-constexpr Vec moonAt{414, 12};
+constexpr Vec moonAt{414, 1};
 constexpr std::array<std::string_view, 13> moon = {{
     "        _.-''''''-._",
     "     .-'::::::::::::'-.",
@@ -153,27 +153,29 @@ void drawFarCity(Canvas& canvas) {
 }
 
 // The nearer layers repeat along the street and scroll by one repeat over the cycle, so the
-// last frame runs on into the first. Their repeats differ, 80 columns for the blocks in front,
-// ten a frame, and 56 for the hazy towers behind, seven a frame, so the two come round together
-// only every 560 columns, more than the width.
+// last frame runs on into the first. The towers he swings from and the blocks below him stand
+// at his own distance and pass fastest, one tower to the next each cycle; the hazy towers
+// behind are farther and slower.
 constexpr int hazePeriod = 56;
-constexpr int blockPeriod = 80;
+constexpr int blockPeriod = 240;
+constexpr int towerPeriod = 240;
 
 // One period of hazy towers from `origin`: a light hatch with no outline.
 void drawHaze(Canvas& canvas, int part, double origin) {
   Dice dice(20240611u);
   for (double x = 0; x < hazePeriod;) {
     const double left = origin + x, width = std::min(dice.roll(7, 14), hazePeriod - x + 1);
-    const double top = 2 * std::floor(dice.roll(112, 140));
+    const double top = 2 * std::floor(dice.roll(104, 132));
     canvas.polygon(part,
                    {{left, top}, {left + width, top}, {left + width, groundY}, {left, groundY}},
-                   [](Vec p) { return int(std::floor(p.y / 2)) % 2 ? 0.14 : 0.0; });
+                   [](Vec p) { return int(std::floor(p.y / 2)) % 2 ? 0.12 : 0.0; });
     x += width + dice.roll(0, 3);
   }
 }
 
-// The blocks in front, one period of them drawn by hand: each of its own height, windows and
-// roof, and none with a mark that stands out, so the repeat is hard to find.
+// The blocks below him, along the street at the towers' distance: each of its own width,
+// height, windows and roof, drawn from a fixed roll of the dice, so the repeat is long and
+// nothing in it stands out.
 enum class Roof { flat, storey, steps, cornice };
 struct Block {
   double left, width, top;  // columns, and the row of its roof
@@ -181,21 +183,35 @@ struct Block {
   Windows windows;
   std::uint32_t lit;
 };
-constexpr std::array<Block, 5> street = {{
-    {0, 17, 146, Roof::storey, {5, 3}, 11u},
-    {19, 13, 158, Roof::flat, {4, 2}, 23u},
-    {34, 18, 141, Roof::steps, {5, 2}, 37u},
-    {54, 11, 153, Roof::cornice, {3, 3}, 41u},
-    {67, 12, 149, Roof::flat, {4, 3}, 59u},
-}};
+
+std::vector<Block> streetBlocks() {
+  std::vector<Block> blocks;
+  Dice dice(77003u);
+  constexpr std::array<Roof, 4> roofs = {Roof::flat, Roof::storey, Roof::steps, Roof::cornice};
+  for (double x = 0; x < blockPeriod - 8;) {
+    const double width = std::min(std::floor(dice.roll(9, 19)), blockPeriod - 2 - x);
+    const double top = std::floor(dice.roll(118, 148));
+    const Roof roof = roofs[std::size_t(dice.roll(0, 4))];
+    const Windows windows{int(dice.roll(3, 6)), int(dice.roll(2, 4))};
+    blocks.push_back({x, width, top, roof, windows, std::uint32_t(dice.roll(1, 1000))});
+    x += width + std::floor(dice.roll(1, 4));
+  }
+  return blocks;
+}
+
+// The blocks' windows are dim, so the hero's legs stand out against them.
+double dimWindowInk(Vec p, double left, double top, std::uint32_t lit, Windows w) {
+  return 0.5 * windowInk(p, left, top, lit, w);
+}
 
 void drawBlocks(Canvas& canvas, double origin) {
+  static const std::vector<Block> street = streetBlocks();
   for (const Block& b : street) {
     const double left = origin + b.left, width = b.width, top = 2 * b.top;
     const int block = canvas.newPart();
     canvas.polygon(block,
                    {{left, top}, {left + width, top}, {left + width, groundY}, {left, groundY}},
-                   [=](Vec p) { return windowInk(p, left, top, b.lit, b.windows); });
+                   [=](Vec p) { return dimWindowInk(p, left, top, b.lit, b.windows); });
     switch (b.roof) {
       case Roof::flat:
         break;
@@ -208,7 +224,7 @@ void drawBlocks(Canvas& canvas, double origin) {
              {left + width - 4, top - 12},
              {left + width - 4, top},
              {left + 4, top}},
-            [=](Vec p) { return windowInk(p, left + 4, top - 12, b.lit + 1, b.windows); });
+            [=](Vec p) { return dimWindowInk(p, left + 4, top - 12, b.lit + 1, b.windows); });
         break;
       }
       case Roof::steps: {
@@ -243,6 +259,28 @@ void drawBlocks(Canvas& canvas, double origin) {
   }
 }
 
+// The towers he swings from: tall and dark, a setback crown and a mast at the top, where the
+// web takes hold. `mast` is the tip of the mast.
+constexpr double towerHalf = 21, towerRoof = 2 * 22, crownHalf = 12, crownRoof = 2 * 17;
+constexpr double mastTop = 2 * 11;
+
+void drawTower(Canvas& canvas, double mast) {
+  const int tower = canvas.newPart();
+  const double left = mast - towerHalf, right = mast + towerHalf;
+  canvas.polygon(tower, {{left, towerRoof}, {right, towerRoof}, {right, groundY}, {left, groundY}},
+                 [=](Vec p) {
+                   return dimWindowInk(p, left, towerRoof, 83u, {6, 4});
+                 });
+  const int crown = canvas.newPart();
+  canvas.polygon(crown,
+                 {{mast - crownHalf, crownRoof},
+                  {mast + crownHalf, crownRoof},
+                  {mast + crownHalf, towerRoof},
+                  {mast - crownHalf, towerRoof}},
+                 [](Vec) { return 0.0; });
+  canvas.line(crown, {mast, mastTop}, {mast, crownRoof});
+}
+
 void drawSkyline(Canvas& canvas, int frame) {
   drawFarCity(canvas);
   const int haze = canvas.newPlainPart();
@@ -252,11 +290,6 @@ void drawSkyline(Canvas& canvas, int frame) {
   const int shift = blockPeriod * frame / frameCount;
   for (int copy = -1; copy * blockPeriod - shift < cols; ++copy)
     drawBlocks(canvas, copy * blockPeriod - shift);
-  // The street along the bottom.
-  canvas.polygon(
-      canvas.newPart(),
-      {{-1, groundY - 6}, {cols + 1, groundY - 6}, {cols + 1, groundY + 1}, {-1, groundY + 1}},
-      [](Vec) { return 0.0; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -265,77 +298,89 @@ void drawSkyline(Canvas& canvas, int frame) {
 // The red of the suit is an even '%', so the web drawn over it stands out, the blue a lighter
 // hatch; the lenses and the spider on the chest are the brightest of him.
 const Material redSuit{0.86, 0.0};
-const Material blueSuit{0.5, 0.08};
+const Material blueSuit{0.64, 0.08};
 const Material spiderInk{0.96, 0.0};
 
-constexpr double height = 250;
-// The swing: on the web for the first half of the cycle, then a flight to the next web. The
-// body's middle keeps its column and hangs at swingCentre at the bottom of the swing; it drops
-// there from the height where it caught the web, rises as far again to let go, and its flight
-// arcs up as high above that and down to the next web.
-constexpr Vec swingCentre{236, 212};
-constexpr double handToCentre = 0.5 * height;
-constexpr double swingReach = 30;  // degrees the body swings either side of straight down
-constexpr double swingDrop = 40;   // from the ends of the swing to its bottom
-const double pivotToCentre = swingDrop / (1 - std::cos(radians(swingReach)));
-const double pivotY = swingCentre.y - pivotToCentre;
-// The webs hang from roofs above the picture at the hero's own distance, far nearer than the
-// blocks below, so the camera that keeps him in his column carries their anchors past much
-// faster than the blocks: one anchor to the next each cycle.
-const double pivotTravel = 4 * pivotToCentre * std::sin(radians(swingReach));
-// Rising at the speed he lets go with, he arcs this high above it; close to the drop, so the
-// loop of heights runs smoothly through both ends of the swing.
-const double flightRise = pivotTravel * std::tan(radians(swingReach)) / 8;
+constexpr double height = 200;
+constexpr double armLength = 0.31 * height;
 
-struct Swing {
-  double angle;  // of the body, degrees from straight down, forward positive
-  double speed;  // from -1 (turning back in flight) to 1 (swinging forward)
-  double lift;   // 1 at the forward end of the swing, -1 at the back end
+// The swing, seen by a camera that travels with him: the towers pass at towerPeriod a cycle,
+// and his shoulder keeps its column. For the first half of the cycle he hangs from the mast of
+// one tower, a pendulum of reach `fromMast` that the passing tower carries from ahead of him
+// to behind; then he lets go at the forward end, flies, and takes hold of the next.
+constexpr double shoulderX = 232;
+constexpr double fromMast = 168;                    // mast tip to shoulder
+constexpr double aheadAtCatch = towerPeriod / 4.0;  // the mast's lead when he takes hold
+constexpr double flightRise[4] = {0, 10, 14, 10};   // above the ends of the swing, frames 4-7
+
+double mastAt(int frame) {
+  return shoulderX + aheadAtCatch - double(towerPeriod) * frame / frameCount;
+}
+
+struct Pose {
   Vec shoulder;  // of the arm that holds or shoots the web
-  Vec elbow, hand;
-  Vec webEnd;  // the web runs from here to the hand; none early in the flight
+  Vec webHand;   // that arm's hand
+  double body;   // degrees the body leans from hanging straight, feet forward positive
+  double farThigh, farKnee, nearThigh, nearKnee;  // against the body, forward positive
+  double freeArm;                                 // how far the free arm swings forward
+  bool onWeb;
+  Vec web[2];  // the taut web, hand to mast, when there is one
+  bool slack;
+  Vec slackWeb[3];  // the web let go, hanging from the tower behind
 };
 
-double headingOf(Vec v) { return std::atan2(v.x, -v.y); }  // radians from straight up
+// Per frame: the body's lean, the legs trailing through the bottom of the swing and tucking
+// at its forward end, then reaching for the next catch.
+struct Key {
+  double body, farThigh, farKnee, nearThigh, nearKnee, freeArm;
+};
+constexpr Key keys[frameCount] = {
+    {-26, 12, 22, -4, 14, 0.9}, {-15, 18, 36, 2, 30, 0.5},   {-3, 28, 52, 8, 46, 0.0},
+    {9, 46, 72, 22, 62, -0.5},  {18, 70, 100, 44, 88, -0.9}, {14, 80, 110, 56, 98, -0.6},
+    {-2, 54, 78, 30, 58, 0.2},  {-16, 28, 40, 8, 28, 0.7},
+};
 
-Swing swingAt(double phase) {
-  constexpr double armLength = 0.31 * height;
-  Swing s;
-  s.speed = std::sin(2 * pi * phase);
-  const bool onWeb = phase <= 0.5;
-  const double flight = onWeb ? 0 : 2 * (phase - 0.5);
-  Vec centre, pivot;
-  if (onWeb) {
-    pivot = {swingCentre.x + pivotTravel * (0.25 - phase), pivotY};
-    s.angle = std::asin((swingCentre.x - pivot.x) / pivotToCentre) * 180 / pi;
-    centre = pivot + hanging(s.angle) * pivotToCentre;
+Vec towards(Vec from, Vec to, double reach) {
+  const Vec d = to - from;
+  return from + d * (reach / length(d));
+}
+
+Pose poseAt(int frame) {
+  Pose p;
+  const Key& k = keys[frame];
+  p.body = k.body;
+  p.farThigh = k.farThigh, p.farKnee = k.farKnee, p.nearThigh = k.nearThigh,
+  p.nearKnee = k.nearKnee;
+  p.freeArm = k.freeArm;
+  p.onWeb = frame <= 4;
+  const double top = mastTop;
+  const double endY = top + std::sqrt(fromMast * fromMast - aheadAtCatch * aheadAtCatch);
+  if (p.onWeb) {
+    const Vec mast{mastAt(frame), top};
+    const double dx = shoulderX - mast.x;
+    p.shoulder = {shoulderX, top + std::sqrt(fromMast * fromMast - dx * dx)};
+    p.webHand = towards(p.shoulder, mast, armLength);
+    p.web[0] = p.webHand, p.web[1] = mast;
   } else {
-    // The next web's anchor, coming towards him.
-    pivot = {swingCentre.x + pivotTravel * (1.25 - phase), pivotY};
-    s.angle = swingReach * std::cos(pi * flight);
-    centre = {swingCentre.x, swingCentre.y - swingDrop - 4 * flightRise * flight * (1 - flight)};
+    p.shoulder = {shoulderX, endY - flightRise[frame - 4]};
+    const Vec next{mastAt(frame) + towerPeriod, top};
+    // Let go, the arm swings on up and forward; then it aims at the next mast, and the web it
+    // fires takes hold there at once.
+    const Vec aim = frame == 5 ? p.shoulder + Vec{0.8, -1} * 100.0 : next;
+    p.webHand = towards(p.shoulder, aim, armLength * (frame == 5 ? 0.92 : 1.0));
+    if (frame == 7) p.web[0] = p.webHand, p.web[1] = next;
+    p.slack = true;
+    // The web he let go of hangs from the mast that carries it away behind him, swinging back
+    // and sagging.
+    const Vec old{mastAt(frame), top};
+    const double swing = radians(std::array<double, 3>{26, 14, 4}[frame - 5]);
+    const double reach = (fromMast - armLength) * (1 - 0.12 * (frame - 5));
+    const Vec end = old + Vec{std::sin(swing), std::cos(swing)} * reach;
+    p.slackWeb[0] = old;
+    p.slackWeb[1] = lerp(old, end, 0.55) + Vec{-4, 4};
+    p.slackWeb[2] = end;
   }
-  s.lift = s.angle / swingReach;
-  // The shoulder hangs below the hand on the web, trailing the swing a little.
-  s.shoulder =
-      centre - hanging(s.angle) * handToCentre + hanging(s.angle - 6 * s.speed) * armLength;
-  double heading = headingOf(pivot - s.shoulder), reach = 0.995;
-  if (!onWeb) {
-    // In flight the arm turns from the old web to aim the next one.
-    const double aim = std::min(1.0, flight / 0.75);
-    const Swing release = swingAt(0.5);
-    const double from = headingOf(release.hand - release.shoulder);
-    heading = from + (heading - from) * aim * aim * (3 - 2 * aim);
-    reach = 1 - 0.1 * std::sin(pi * aim);
-  }
-  const Vec along{std::sin(heading), -std::cos(heading)};
-  s.hand = s.shoulder + along * (armLength * reach);
-  s.elbow = s.shoulder + along * (armLength * reach / 2) +
-            perp(along) * (armLength / 2 * std::sqrt(1 - reach * reach));
-  // The next web shoots out late in the flight.
-  const double shot = onWeb ? 1 : std::clamp(1.4 * (flight - 0.5), 0.0, 1.0);
-  s.webEnd = lerp(s.hand, pivot, shot);
-  return s;
+  return p;
 }
 
 // The suit's web: thin lines drawn over one part alone, so they end at its edge.
@@ -378,7 +423,7 @@ void drawMask(Canvas& canvas, Vec head, double hr, double tilt, Vec face, Vec do
   const int mask = canvas.newPart();
   canvas.ellipse(mask, head, hr * 0.86, hr, tilt, redSuit);
   const Vec bridge = head + face * (hr * 0.38) + down * (hr * 0.05);
-  webRosette(canvas, mask, bridge + down * (hr * 0.1), hr * 0.5, hr * 0.5, tilt, 2, 10, pi / 10);
+  webRosette(canvas, mask, bridge + down * (hr * 0.1), hr * 0.55, hr * 0.55, tilt, 1, 8, pi / 8);
   auto lens = [&](double side, double width, double grow) {
     // A teardrop: broad and high at the outer end, narrowing to the nose.
     const Vec inner = bridge + face * (side * hr * 0.06) + down * (hr * 0.14);
@@ -412,7 +457,7 @@ void drawChest(Canvas& canvas, Vec chest, Vec neck, double h, double tilt, Vec f
   });
   canvas.limb(front, chest - down * (0.04 * h), neck, 0.062 * h, 0.04 * h, redSuit);
   const Vec emblem = chest + face * (0.02 * h) - down * (0.01 * h);
-  webRosette(canvas, front, emblem, 0.055 * h, 0.06 * h, tilt, 2, 10, pi / 10);
+  webRosette(canvas, front, emblem, 0.06 * h, 0.065 * h, tilt, 1, 8, pi / 8);
 
   const double size = 0.042 * h;
   const int spider = canvas.newPart();
@@ -430,67 +475,66 @@ void drawChest(Canvas& canvas, Vec chest, Vec neck, double h, double tilt, Vec f
   }
 }
 
-void drawHero(Canvas& canvas, const Swing& swing) {
+void drawHero(Canvas& canvas, const Pose& pose) {
   const double h = height;
   const int halo = canvas.newHaloPart();
-  if (length(swing.webEnd - swing.hand) > 1) canvas.line(halo, swing.webEnd, swing.hand);
+  if (length(pose.web[1] - pose.web[0]) > 1) canvas.line(halo, pose.web[0], pose.web[1]);
 
-  // The body trails the swing a little; the legs trail it more and tuck at the forward end.
-  const double body = swing.angle - 8 * swing.speed;
-  const Vec down = hanging(body), face = perp(down) * -1.0;
-  const Vec shoulder = swing.shoulder;
+  const Vec down = hanging(pose.body), face = perp(down) * -1.0;
+  const Vec shoulder = pose.shoulder;
   const Vec neck = shoulder - down * (0.035 * h) + face * (0.015 * h);
-  const Vec head = neck - down * (0.08 * h) + face * (0.03 * h);
+  const Vec head = neck - down * (0.09 * h) + face * (0.03 * h);
   const Vec chest = neck + down * (0.1 * h) + face * (0.012 * h);
   const Vec pelvis = neck + down * (0.26 * h);
   const Vec hip = neck + down * (0.28 * h);
   const double tilt = std::atan2(-down.x, down.y);
 
   auto leg = [&](double thigh, double knee) {
-    const Vec k = hip + hanging(body + thigh) * (0.24 * h);
-    const Vec a = k + hanging(body + thigh - knee) * (0.23 * h);
-    const Vec t = a + hanging(body + thigh - knee + 60) * (0.09 * h);
+    const Vec k = hip + hanging(pose.body + thigh) * (0.24 * h);
+    const Vec a = k + hanging(pose.body + thigh - knee) * (0.23 * h);
+    const Vec t = a + hanging(pose.body + thigh - knee + 70) * (0.09 * h);
     return std::array<Vec, 3>{k, a, t};
   };
   auto drawLeg = [&](const std::array<Vec, 3>& joints, double shade) {
     const Material blue{blueSuit.ink - shade, blueSuit.relief},
         red{redSuit.ink - shade, redSuit.relief};
     const int part = canvas.newPart();
-    canvas.limb(part, hip, joints[0], 0.058 * h, 0.043 * h, blue);
-    canvas.limb(part, joints[0], joints[1], 0.042 * h, 0.03 * h, blue);
+    canvas.limb(part, hip, joints[0], 0.06 * h, 0.046 * h, blue);
+    canvas.limb(part, joints[0], joints[1], 0.045 * h, 0.033 * h, blue);
     const int boot = canvas.newPart();
     const Vec top = lerp(joints[0], joints[1], 0.6);
-    canvas.limb(boot, top, joints[1], 0.036 * h, 0.032 * h, red);
-    canvas.limb(boot, joints[1], joints[2], 0.03 * h, 0.021 * h, red);
-    webAlongLimb(canvas, boot, top, joints[1], 0.038 * h, 1);
+    canvas.limb(boot, top, joints[1], 0.038 * h, 0.034 * h, red);
+    canvas.limb(boot, joints[1], joints[2], 0.032 * h, 0.023 * h, red);
   };
   auto drawArm = [&](Vec from, Vec elbow, Vec wrist, double shade) {
     const Material red{redSuit.ink - shade, redSuit.relief};
     const int part = canvas.newPart();
-    canvas.limb(part, from, elbow, 0.038 * h, 0.03 * h, red);
-    canvas.limb(part, elbow, wrist, 0.03 * h, 0.025 * h, red);
-    canvas.ellipse(part, wrist, 0.031 * h, 0.029 * h, 0, red);
-    webAlongLimb(canvas, part, from, elbow, 0.04 * h, 2);
-    webAlongLimb(canvas, part, elbow, wrist, 0.032 * h, 2);
+    canvas.limb(part, from, elbow, 0.04 * h, 0.032 * h, red);
+    canvas.limb(part, elbow, wrist, 0.032 * h, 0.027 * h, red);
+    canvas.ellipse(part, wrist, 0.033 * h, 0.031 * h, 0, red);
+    webAlongLimb(canvas, part, from, elbow, 0.042 * h, 1);
+    webAlongLimb(canvas, part, elbow, wrist, 0.034 * h, 1);
   };
 
   // The far leg, the arm on the web and the free arm, the body, the near leg and the head: the
   // free arm reaches forward from the far side, so it leaves the spider on the chest in view.
-  drawLeg(leg(16 - 8 * swing.speed + 14 * swing.lift, 50 + 14 * swing.lift), 0.16);
-  drawArm(shoulder, swing.elbow, swing.hand, 0.16);
+  drawLeg(leg(pose.farThigh, pose.farKnee), 0.14);
+  const Vec elbow = lerp(shoulder, pose.webHand, 0.5) +
+                    perp(pose.webHand - shoulder) * (pose.onWeb ? 0.0 : -0.12);
+  drawArm(shoulder, elbow, pose.webHand, 0.12);
   const Vec freeShoulder = neck + down * (0.045 * h);
-  const Vec freeElbow = freeShoulder + hanging(body + 40 + 15 * swing.speed) * (0.16 * h);
-  const Vec freeWrist = freeElbow + hanging(body + 115 + 15 * swing.speed) * (0.14 * h);
-  drawArm(freeShoulder, freeElbow, freeWrist, 0.08);
+  const Vec freeElbow = freeShoulder + hanging(pose.body + 40 + 30 * pose.freeArm) * (0.16 * h);
+  const Vec freeWrist = freeElbow + hanging(pose.body + 110 + 30 * pose.freeArm) * (0.14 * h);
+  drawArm(freeShoulder, freeElbow, freeWrist, 0.06);
 
   const int torso = canvas.newPart();
-  canvas.limb(torso, chest, pelvis, 0.075 * h, 0.06 * h, blueSuit);
-  canvas.ellipse(torso, pelvis, 0.068 * h, 0.06 * h, tilt, blueSuit);
+  canvas.limb(torso, chest, pelvis, 0.078 * h, 0.062 * h, blueSuit);
+  canvas.ellipse(torso, pelvis, 0.07 * h, 0.062 * h, tilt, blueSuit);
   drawChest(canvas, chest, neck, h, tilt, face, down);
 
-  drawLeg(leg(44 - 12 * swing.speed + 20 * swing.lift, 84 + 22 * swing.lift), 0);
+  drawLeg(leg(pose.nearThigh, pose.nearKnee), 0);
 
-  drawMask(canvas, head, 0.078 * h, tilt, face, down);
+  drawMask(canvas, head, 0.095 * h, tilt, face, down);
   canvas.halo(halo, {1.5, 2.5});
 }
 
@@ -499,7 +543,16 @@ std::string render() {
   for (int f = 0; f < frameCount; ++f) {
     Canvas canvas(cols, rows);
     drawSkyline(canvas, f);
-    drawHero(canvas, swingAt(double(f) / frameCount));
+    const Pose pose = poseAt(f);
+    const int webs = canvas.newPlainPart();
+    for (int copy = -1; copy * towerPeriod + mastAt(f) - towerHalf < cols; ++copy)
+      drawTower(canvas, mastAt(f) + copy * towerPeriod);
+    if (pose.slack) {
+      canvas.line(canvas.parts(), pose.slackWeb[0], pose.slackWeb[1]);
+      canvas.line(canvas.parts(), pose.slackWeb[1], pose.slackWeb[2]);
+    }
+    (void)webs;
+    drawHero(canvas, pose);
     if (f > 0) art += "\f\n";
     std::vector<std::string> lines = canvas.text();
     // The moon, behind whatever is drawn over it.
