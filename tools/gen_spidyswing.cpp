@@ -304,17 +304,21 @@ const Material spiderInk{0.96, 0.0};
 constexpr double height = 200;
 constexpr double armLength = 0.31 * height;
 
-// The swing, seen by a camera that travels with him: the towers pass at towerPeriod a cycle,
-// and his shoulder keeps its column. For the first half of the cycle he hangs from the mast of
-// one tower, a pendulum of reach `fromMast` that the passing tower carries from ahead of him
-// to behind; then he lets go at the forward end, flies, and takes hold of the next.
-constexpr double shoulderX = 232;
-constexpr double fromMast = 168;                    // mast tip to shoulder
-constexpr double aheadAtCatch = towerPeriod / 4.0;  // the mast's lead when he takes hold
-constexpr double flightRise[4] = {0, 10, 14, 10};   // above the ends of the swing, frames 4-7
+// The swing, seen by a camera that travels at his mean speed: the towers pass at towerPeriod a
+// cycle. For the first half of the cycle he hangs from the mast of one tower, a pendulum of
+// reach `fromMast` that the passing tower carries from ahead of him to behind; he gains on the
+// camera through the bottom of the swing, lets go at the forward end, and drops back a little
+// in his flight to the next.
+constexpr double middleX = 232;
+constexpr double fromMast = 168;                   // mast tip to shoulder
+constexpr double gain = 14;                        // how far he runs ahead of the camera and back
+constexpr double flightRise[4] = {0, 10, 14, 10};  // above the ends of the swing, frames 4-7
 
+double shoulderX(int frame) {
+  return middleX - gain * std::cos(2 * pi * (frame + 0.25) / frameCount);
+}
 double mastAt(int frame) {
-  return shoulderX + aheadAtCatch - double(towerPeriod) * frame / frameCount;
+  return middleX + towerPeriod / 4.0 - double(towerPeriod) * frame / frameCount;
 }
 
 struct Pose {
@@ -354,15 +358,16 @@ Pose poseAt(int frame) {
   p.freeArm = k.freeArm;
   p.onWeb = frame <= 4;
   const double top = mastTop;
-  const double endY = top + std::sqrt(fromMast * fromMast - aheadAtCatch * aheadAtCatch);
+  const double lead = mastAt(0) - shoulderX(0);  // the mast's lead when he takes hold
+  const double endY = top + std::sqrt(fromMast * fromMast - lead * lead);
   if (p.onWeb) {
     const Vec mast{mastAt(frame), top};
-    const double dx = shoulderX - mast.x;
-    p.shoulder = {shoulderX, top + std::sqrt(fromMast * fromMast - dx * dx)};
+    const double dx = shoulderX(frame) - mast.x;
+    p.shoulder = {shoulderX(frame), top + std::sqrt(fromMast * fromMast - dx * dx)};
     p.webHand = towards(p.shoulder, mast, armLength);
     p.web[0] = p.webHand, p.web[1] = mast;
   } else {
-    p.shoulder = {shoulderX, endY - flightRise[frame - 4]};
+    p.shoulder = {shoulderX(frame), endY - flightRise[frame - 4]};
     const Vec next{mastAt(frame) + towerPeriod, top};
     // Let go, the arm swings on up and forward; then it aims at the next mast, and the web it
     // fires takes hold there at once.
