@@ -242,7 +242,7 @@ def stars():
 
 # Low wisps of haze along the horizon, behind the towers, where the oval never reaches.
 HAZE = [
-    (1, 21, ".-~~~~--~~-."), (16, 23, "_.-~~~~-._"), (86, 21, ".-~~--~~~~-."),
+    (1, 21, ".-~~~~--~~-."), (16, 23, "_.-~~~~-._"), (89, 21, ".-~~--~~~-."),
     (99, 23, "_.-~~-._"),
 ]
 
