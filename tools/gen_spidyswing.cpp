@@ -327,9 +327,9 @@ struct Pose {
   double body;   // degrees the body leans from hanging straight, feet forward positive
   double farThigh, farKnee, nearThigh, nearKnee;  // against the body, forward positive
   double freeArm;                                 // how far the free arm swings forward
-  bool onWeb;
+  bool onWeb = false;
   Vec web[2];  // the taut web, hand to mast, when there is one
-  bool slack;
+  bool slack = false;
   Vec slackWeb[3];  // the web let go, hanging from the tower behind
 };
 
@@ -374,12 +374,12 @@ Pose poseAt(int frame) {
     const Vec aim = frame == 5 ? p.shoulder + Vec{0.8, -1} * 100.0 : next;
     p.webHand = towards(p.shoulder, aim, armLength * (frame == 5 ? 0.92 : 1.0));
     if (frame == 7) p.web[0] = p.webHand, p.web[1] = next;
-    p.slack = true;
-    // The web he let go of hangs from the mast that carries it away behind him, swinging back
-    // and sagging.
+    // The web he let go of flies on from the mast that carries it away behind him, slackening,
+    // and is gone by the time he fires the next.
+    p.slack = frame < 7;
     const Vec old{mastAt(frame), top};
-    const double swing = radians(std::array<double, 3>{26, 14, 4}[frame - 5]);
-    const double reach = (fromMast - armLength) * (1 - 0.12 * (frame - 5));
+    const double swing = radians(frame == 5 ? 30 : 22);
+    const double reach = (fromMast - armLength) * (frame == 5 ? 0.95 : 0.8);
     const Vec end = old + Vec{std::sin(swing), std::cos(swing)} * reach;
     p.slackWeb[0] = old;
     p.slackWeb[1] = lerp(old, end, 0.55) + Vec{-4, 4};
