@@ -1,9 +1,9 @@
-// Renders frames/art/spidyswing.txt: a masked hero swinging on a web line over a city at night.
-// The camera travels with him, so the nearer blocks scroll under him, each row at its own speed,
-// past a far skyline, a bridge and the moon that stand still, while he swings on one web and
-// flies on to the next; he is a skeleton posed from the swing and dressed in ellipses and
-// tapered limbs, the web of his suit drawn over its red, rasterised with 4x8 samples per
-// character cell.
+// Renders frames/art/spidyswing.txt: a masked hero swinging through a city at night, from the
+// mast of one tower to the next. The camera travels with him, so the towers and the blocks
+// along the street pass fast and the hazy towers behind them slower, before a far skyline, a
+// bridge and the moon that stand still; he is a skeleton posed from the swing and dressed in
+// ellipses and tapered limbs, the web of his suit drawn over its red, rasterised with 4x8
+// samples per character cell.
 // Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
 #include <array>
@@ -549,14 +549,12 @@ std::string render() {
     Canvas canvas(cols, rows);
     drawSkyline(canvas, f);
     const Pose pose = poseAt(f);
-    const int webs = canvas.newPlainPart();
     for (int copy = -1; copy * towerPeriod + mastAt(f) - towerHalf < cols; ++copy)
       drawTower(canvas, mastAt(f) + copy * towerPeriod);
     if (pose.slack) {
       canvas.line(canvas.parts(), pose.slackWeb[0], pose.slackWeb[1]);
       canvas.line(canvas.parts(), pose.slackWeb[1], pose.slackWeb[2]);
     }
-    (void)webs;
     drawHero(canvas, pose);
     if (f > 0) art += "\f\n";
     std::vector<std::string> lines = canvas.text();
