@@ -151,8 +151,10 @@ def quarters(column, row, inside):
 
 
 def without_specks(cells):
-    """Drops small islands of light inside the bat, slivers between its scallops that would read
-    as specks: only the oval's rim and what joins it stay lit."""
+    """Drops small islands of light inside the bat, and bumps of one or two partly lit cells
+    that rise into its dark from a lit edge: slivers between its scallops that would read as
+    specks. Only the oval's rim and what joins it broadly stay lit."""
+    dark = lambda cell: cells.get(cell, " ") == " "
     lit = {cell for cell, c in cells.items() if c != " "}
     kept = set()
     for start in lit:
@@ -167,6 +169,16 @@ def without_specks(cells):
                     todo.append(step)
         if len(island) > 12:
             kept |= island
+    for x, y in sorted(kept):
+        if not dark((x - 1, y)):
+            continue
+        run = [(x, y)]
+        while (run[-1][0] + 1, y) in kept and cells[(run[-1][0] + 1, y)] != "8":
+            run.append((run[-1][0] + 1, y))
+        thin = len(run) <= 2 and cells[(x, y)] != "8" and dark((run[-1][0] + 1, y))
+        if thin and (all(dark((cx, y - 1)) for cx, _ in run) or
+                     all(dark((cx, y + 1)) for cx, _ in run)):
+            kept -= set(run)
     return {cell: (c if cell in kept else " ") for cell, c in cells.items()}
 
 
