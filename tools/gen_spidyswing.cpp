@@ -28,7 +28,9 @@ const char* const artFile = "frames/art/spidyswing.txt";
 // ---------------------------------------------------------------------------------------------
 // The city.
 
-constexpr double groundY = 2.0 * rows;
+// How far the camera tilts down, in rows, following him through the swing.
+constexpr int tiltRows = 8;
+constexpr double groundY = 2.0 * (rows + tiltRows);
 
 // A fixed pseudo-random sequence, so the skyline is the same on every run and every machine.
 class Dice {
@@ -66,7 +68,7 @@ double windowInk(Vec p, double left, double top, std::uint32_t lit, Windows w = 
 double farInk(Vec p) { return int(std::floor(p.x)) % 2 ? 0.0 : 0.12; }
 
 // The moon's top left cell, and the moon: a lit disc with its seas and craters.
-constexpr Vec moonAt{414, 1};
+constexpr Vec moonAt{414, 1 + tiltRows};
 constexpr std::array<std::string_view, 13> moon = {{
     "        _.-''''''-._",
     "     .-'::::::::::::'-.",
@@ -157,8 +159,8 @@ void drawFarCity(Canvas& canvas) {
 // at his own distance and pass fastest, one tower to the next each cycle; the hazy towers
 // behind are farther and slower.
 constexpr int hazePeriod = 56;
-constexpr int blockPeriod = 240;
-constexpr int towerPeriod = 240;
+constexpr int blockPeriod = 160;
+constexpr int towerPeriod = 160;
 
 // One period of hazy towers from `origin`: a light hatch with no outline.
 void drawHaze(Canvas& canvas, int part, double origin) {
@@ -298,7 +300,7 @@ void drawSkyline(Canvas& canvas, int frame) {
 // The red of the suit is an even '%', so the web drawn over it stands out, the blue a lighter
 // hatch; the lenses and the spider on the chest are the brightest of him.
 const Material redSuit{0.86, 0.0};
-const Material blueSuit{0.64, 0.08};
+const Material blueSuit{0.8, 0.08};
 const Material spiderInk{0.96, 0.0};
 
 constexpr double height = 200;
@@ -321,33 +323,62 @@ double mastAt(int frame) {
   return middleX + towerPeriod / 4.0 - double(towerPeriod) * frame / frameCount;
 }
 
+// A strand of web as a polyline.
+using Strand = std::vector<Vec>;
+
 struct Pose {
   Vec shoulder;  // of the arm that holds or shoots the web
+  Vec armRoot;   // where that arm leaves the body: forward of the shoulder as it reaches ahead
   Vec webHand;   // that arm's hand
   double body;   // degrees the body leans from hanging straight, feet forward positive
   double farThigh, farKnee, nearThigh, nearKnee;  // against the body, forward positive
   double freeArm;                                 // how far the free arm swings forward
   bool onWeb = false;
-  Vec web[2];  // the taut web, hand to mast, when there is one
-  bool slack = false;
-  Vec slackWeb[3];  // the web let go, hanging from the tower behind
+  std::vector<Strand> webs;  // the one he holds or shoots, and those left hanging behind
 };
 
-// Per frame: the body's lean, the legs trailing through the bottom of the swing and tucking
-// at its forward end, then reaching for the next catch.
+// Per frame: the body's lean, close to the web's on the swing, and the legs, which trail
+// through its bottom, tuck at its forward end and reach for the next catch; each changes a
+// little at a time, so the swing flows.
 struct Key {
   double body, farThigh, farKnee, nearThigh, nearKnee, freeArm;
 };
 constexpr Key keys[frameCount] = {
-    {-26, 30, 50, -8, 10, 0.9}, {-15, 36, 62, -2, 20, 0.5},  {-3, 44, 74, 6, 34, 0.0},
-    {9, 60, 90, 18, 52, -0.5},  {18, 78, 108, 40, 82, -0.9}, {14, 86, 116, 56, 98, -0.6},
-    {-2, 66, 94, 30, 58, 0.2},  {-16, 40, 62, 4, 24, 0.7},
+    {-19, 32, 52, -6, 16, 0.8}, {-10, 38, 62, 0, 24, 0.5},   {0, 48, 74, 10, 36, 0.0},
+    {10, 60, 88, 22, 52, -0.5}, {18, 72, 100, 34, 66, -0.8}, {14, 76, 104, 40, 70, -0.6},
+    {3, 64, 90, 28, 52, -0.1},  {-9, 46, 70, 10, 32, 0.5},
 };
 
 Vec towards(Vec from, Vec to, double reach) {
   const Vec d = to - from;
   return from + d * (reach / length(d));
 }
+
+// A curve from a to b bowed sideways by `bow` at its middle.
+Strand bowed(Vec a, Vec b, double bow) {
+  const Vec control = lerp(a, b, 0.5) + perp(b - a) * (bow / length(b - a));
+  Strand points;
+  for (int k = 0; k <= 16; ++k) {
+    const double t = k / 16.0;
+    points.push_back(a * ((1 - t) * (1 - t)) + control * (2 * t * (1 - t)) + b * (t * t));
+  }
+  return points;
+}
+
+// A web he let go of `age` frames ago, hanging from its mast: flung on forward at first,
+// trailing a bow, then falling back until it hangs straight down.
+Strand hangingWeb(Vec mast, int age) {
+  struct Fall {
+    double degrees, shorten, bow;  // from straight down, forward positive
+  };
+  constexpr Fall falls[3] = {{42, 0.9, -14}, {20, 0.88, 10}, {7, 0.96, 5}};
+  const Fall fall = age < 3 ? falls[age] : Fall{0, 1.0, 2};
+  const double reach = (fromMast - armLength) * fall.shorten;
+  return bowed(mast, mast + hanging(fall.degrees) * reach, fall.bow);
+}
+
+// A unit vector `degrees` forward of straight up.
+Vec rising(double degrees) { return {std::sin(radians(degrees)), -std::cos(radians(degrees))}; }
 
 Pose poseAt(int frame) {
   Pose p;
@@ -360,31 +391,34 @@ Pose poseAt(int frame) {
   const double top = mastTop;
   const double lead = mastAt(0) - shoulderX(0);  // the mast's lead when he takes hold
   const double endY = top + std::sqrt(fromMast * fromMast - lead * lead);
+  const Vec mast{mastAt(frame), top}, next = mast + Vec{double(towerPeriod), 0};
   if (p.onWeb) {
-    const Vec mast{mastAt(frame), top};
     const double dx = shoulderX(frame) - mast.x;
     p.shoulder = {shoulderX(frame), top + std::sqrt(fromMast * fromMast - dx * dx)};
+    p.armRoot = p.shoulder;
     p.webHand = towards(p.shoulder, mast, armLength);
-    p.web[0] = p.webHand, p.web[1] = mast;
+    p.webs.push_back({p.webHand, mast});
   } else {
     p.shoulder = {shoulderX(frame), endY - flightRise[frame - 4]};
-    const Vec next{mastAt(frame) + towerPeriod, top};
-    // Let go, the arm swings on up and forward; then it aims at the next mast, and the web it
-    // fires takes hold there at once.
-    const Vec aim = frame == 5 ? p.shoulder + Vec{0.8, -1} * 100.0 : next;
-    p.webHand = towards(p.shoulder, aim, armLength * (frame == 5 ? 0.92 : 1.0));
-    if (frame == 7) p.web[0] = p.webHand, p.web[1] = next;
-    // The web he let go of flies on from the mast that carries it away behind him, slackening,
-    // and is gone by the time he fires the next.
-    p.slack = frame < 7;
-    const Vec old{mastAt(frame), top};
-    const double swing = radians(frame == 5 ? 30 : 22);
-    const double reach = (fromMast - armLength) * (frame == 5 ? 0.95 : 0.8);
-    const Vec end = old + Vec{std::sin(swing), std::cos(swing)} * reach;
-    p.slackWeb[0] = old;
-    p.slackWeb[1] = lerp(old, end, 0.55) + Vec{-4, 4};
-    p.slackWeb[2] = end;
+    // Let go, the arm follows through forward and up; then it fires a web at the next mast,
+    // which takes hold there. Reaching ahead, it leaves the body forward of the shoulder, below
+    // his chin, clear of his head.
+    const double reach = frame == 7 ? 0.5 : 1.0;
+    const Vec down = hanging(p.body), face = perp(down) * -1.0;
+    p.armRoot = p.shoulder + face * (0.045 * height * reach) + down * (0.03 * height * reach);
+    if (frame == 5) p.webHand = p.armRoot + rising(40) * (armLength * 0.95);
+    if (frame == 6) {
+      p.webHand = p.armRoot + rising(50) * armLength;
+      p.webs.push_back({p.webHand, lerp(p.webHand, next, 0.6)});
+    }
+    if (frame == 7) {
+      p.webHand = towards(p.armRoot, next, armLength);
+      p.webs.push_back({p.webHand, next});
+    }
+    p.webs.push_back(hangingWeb(mast, frame - 5));
   }
+  // The web let go of one swing earlier hangs from the tower behind until it passes.
+  p.webs.push_back(hangingWeb(mast - Vec{double(towerPeriod), 0}, frame + 3));
   return p;
 }
 
@@ -483,7 +517,6 @@ void drawChest(Canvas& canvas, Vec chest, Vec neck, double h, double tilt, Vec f
 void drawHero(Canvas& canvas, const Pose& pose) {
   const double h = height;
   const int halo = canvas.newHaloPart();
-  if (length(pose.web[1] - pose.web[0]) > 1) canvas.line(halo, pose.web[0], pose.web[1]);
 
   const Vec down = hanging(pose.body), face = perp(down) * -1.0;
   const Vec shoulder = pose.shoulder;
@@ -523,10 +556,10 @@ void drawHero(Canvas& canvas, const Pose& pose) {
 
   // The far leg, the arm on the web and the free arm, the body, the near leg and the head: the
   // free arm reaches forward from the far side, so it leaves the spider on the chest in view.
-  drawLeg(leg(pose.farThigh, pose.farKnee), 0.14);
-  const Vec elbow = lerp(shoulder, pose.webHand, 0.5) +
-                    perp(pose.webHand - shoulder) * (pose.onWeb ? 0.0 : -0.12);
-  drawArm(shoulder, elbow, pose.webHand, 0.12);
+  drawLeg(leg(pose.farThigh, pose.farKnee), 0.1);
+  const Vec elbow = lerp(pose.armRoot, pose.webHand, 0.5) +
+                    perp(pose.webHand - pose.armRoot) * (pose.onWeb ? 0.0 : -0.12);
+  drawArm(pose.armRoot, elbow, pose.webHand, 0.12);
   const Vec freeShoulder = neck + down * (0.045 * h);
   const Vec freeElbow = freeShoulder + hanging(pose.body + 40 + 30 * pose.freeArm) * (0.16 * h);
   const Vec freeWrist = freeElbow + hanging(pose.body + 110 + 30 * pose.freeArm) * (0.14 * h);
@@ -543,33 +576,99 @@ void drawHero(Canvas& canvas, const Pose& pose) {
   canvas.halo(halo, {1.5, 2.5});
 }
 
+// The webs are bold strokes, two cells wide, in a blank channel cut through whatever lies behind
+// them, so they never read as part of a tower; the hero, drawn after, hides them.
+void cutWebChannels(Canvas& canvas, const std::vector<Strand>& webs) {
+  const int channel = canvas.newPlainPart();
+  for (const Strand& web : webs) {
+    for (std::size_t k = 0; k + 1 < web.size(); ++k)
+      canvas.limb(channel, web[k], web[k + 1], 2.6, 2.6, Material{0.0, 0.0});
+  }
+}
+
+void drawWeb(std::vector<std::string>& lines, const Strand& web) {
+  for (std::size_t k = 0; k + 1 < web.size(); ++k) {
+    Vec a = web[k], b = web[k + 1];
+    if (a.y > b.y) std::swap(a, b);
+    for (int y = int(std::floor(a.y / 2)); y <= int(std::floor(b.y / 2)); ++y) {
+      if (y < 0 || y >= int(lines.size())) continue;
+      const double y0 = std::max(a.y, 2.0 * y), y1 = std::min(b.y, 2.0 * y + 2);
+      if (y1 < y0) continue;
+      auto xAt = [&](double yy) {
+        return a.x + (b.x - a.x) * (yy - a.y) / std::max(b.y - a.y, 1e-9);
+      };
+      const double x0 = std::min(xAt(y0), xAt(y1)), x1 = std::max(xAt(y0), xAt(y1));
+      const int from = int(std::floor(x0 - 0.45)),
+                to = std::max(from + 1, int(std::floor(x1 + 0.45)));
+      std::string& line = lines[std::size_t(y)];
+      for (int x = std::max(0, from); x <= std::min(cols - 1, to); ++x) {
+        if (std::size_t(x) >= line.size()) line.resize(std::size_t(x) + 1, ' ');
+        if (line[std::size_t(x)] == ' ') line[std::size_t(x)] = '#';
+      }
+    }
+  }
+}
+
+// The camera tilts to follow him down through the swing and up in his flight, by half his
+// rise and fall: each frame is cut from a taller picture, lower when he is lower.
+std::array<int, frameCount> cameraRows() {
+  std::array<double, frameCount> y{};
+  for (int f = 0; f < frameCount; ++f) y[std::size_t(f)] = poseAt(f).shoulder.y;
+  const double highest = *std::min_element(y.begin(), y.end());
+  std::array<int, frameCount> camera{};
+  for (int f = 0; f < frameCount; ++f)
+    camera[std::size_t(f)] =
+        std::min(tiltRows, int(std::lround((y[std::size_t(f)] - highest) / 4)));
+  return camera;
+}
+
+// Whether a tower whose mast stands at `mast` hides the cell: the moon shows only round it.
+bool towerHides(double mast, int col, int row) {
+  const double x = col + 0.5, y = 2 * row + 1;
+  return (std::abs(x - mast) <= towerHalf + 1 && y >= towerRoof - 2) ||
+         (std::abs(x - mast) <= crownHalf + 1 && y >= crownRoof - 2) ||
+         (std::abs(x - mast) <= 1.5 && y >= mastTop - 2);
+}
+
+void drawMoon(std::vector<std::string>& lines, int frame) {
+  for (std::size_t r = 0; r < moon.size(); ++r) {
+    const int row = int(moonAt.y) + int(r);
+    std::string& line = lines[std::size_t(row)];
+    const std::string_view text = moon[r];
+    const std::size_t first = text.find_first_not_of(' ');
+    line.resize(std::max(line.size(), std::size_t(moonAt.x) + text.size()), ' ');
+    for (std::size_t c = first; c < text.size(); ++c) {
+      const int col = int(moonAt.x) + int(c);
+      bool hidden = false;
+      for (int copy = -1; copy <= 3; ++copy)
+        hidden = hidden || towerHides(mastAt(frame) + copy * towerPeriod, col, row);
+      char& cell = line[std::size_t(col)];
+      if (cell == ' ' && !hidden) cell = text[c];
+    }
+  }
+}
+
 std::string render() {
   std::string art;
+  const std::array<int, frameCount> camera = cameraRows();
   for (int f = 0; f < frameCount; ++f) {
-    Canvas canvas(cols, rows);
+    Canvas canvas(cols, rows + tiltRows);
     drawSkyline(canvas, f);
     const Pose pose = poseAt(f);
     for (int copy = -1; copy * towerPeriod + mastAt(f) - towerHalf < cols; ++copy)
       drawTower(canvas, mastAt(f) + copy * towerPeriod);
-    if (pose.slack) {
-      canvas.line(canvas.parts(), pose.slackWeb[0], pose.slackWeb[1]);
-      canvas.line(canvas.parts(), pose.slackWeb[1], pose.slackWeb[2]);
-    }
+    cutWebChannels(canvas, pose.webs);
     drawHero(canvas, pose);
     if (f > 0) art += "\f\n";
     std::vector<std::string> lines = canvas.text();
-    // The moon, behind whatever is drawn over it.
-    for (std::size_t r = 0; r < moon.size(); ++r) {
-      std::string& line = lines[std::size_t(moonAt.y) + r];
-      const std::string_view row = moon[r];
-      const std::size_t first = row.find_first_not_of(' ');
-      line.resize(std::max(line.size(), std::size_t(moonAt.x) + row.size()), ' ');
-      for (std::size_t c = first; c < row.size(); ++c) {
-        char& cell = line[std::size_t(moonAt.x) + c];
-        if (cell == ' ') cell = row[c];
-      }
+    for (const Strand& web : pose.webs) drawWeb(lines, web);
+    drawMoon(lines, f);
+    const int top = camera[std::size_t(f)];
+    for (int r = top; r < top + rows; ++r) {
+      std::string& line = lines[std::size_t(r)];
+      line.erase(line.find_last_not_of(' ') + 1);
+      art += line + "\n";
     }
-    for (const std::string& line : lines) art += line + "\n";
   }
   return art;
 }
