@@ -100,8 +100,8 @@ Vec plantedAnkle(const Build& b, double u, double& footAngle) {
   const double along = u / b.stance;
   const double s = halfStride(b), f = footOf(b);
   const double flat = std::asin((ankleLift(b) - toeLift(b)) / f);
-  const double rise = std::clamp((along - 0.45) / 0.55, 0.0, 1.0);
-  footAngle = flat + (radians(50) - flat) * rise * rise * (3 - 2 * rise);
+  const double rise = std::clamp((along - 0.55) / 0.45, 0.0, 1.0);
+  footAngle = flat + (radians(42) - flat) * rise * rise * (3 - 2 * rise);
   const double ground = hipHeight(b, u) + ankleLift(b);  // from the hip down to the sole's line
   const Vec toe{strikeAhead(b) - 2 * s * along + f * std::cos(flat), ground - toeLift(b)};
   return toe - Vec{std::cos(footAngle), std::sin(footAngle)} * f;
@@ -137,8 +137,8 @@ Leg poseLeg(Vec hip, const Build& b, double u) {
     const std::vector<Key2> path = {
         {-0.04 / swing, before},
         {0, pushOff},
-        {0.2, at(-0.5, 0.64)},
-        {0.45, at(-0.06, 0.52)},
+        {0.18, at(-0.45, 0.56)},
+        {0.4, at(0.02, 0.44)},
         {0.68, at(0.4, 0.62)},
         {0.87, Vec{strikeAhead(b), 0} + at(0.12, 0.85)},
         {1, strike},
@@ -163,13 +163,12 @@ Leg poseLeg(Vec hip, const Build& b, double u) {
 }
 
 // An arm at phase u of the leg on its side: it swings back as that leg reaches forward, and
-// pumps: it dwells at each end of its swing and passes the hip quickly, the elbow bent square,
-// so the hand comes up to the chest in front and drives back past the hip.
+// pumps on without a pause, the elbow closing as the hand comes up to the chest in front and
+// opening as it drives back past the hip.
 Arm poseArm(Vec shoulder, const Build& b, double u, double lean) {
-  const double wave = std::cos(2 * pi * (u - 0.4));
-  const double forward = std::copysign(std::sqrt(std::abs(wave)), wave);
-  const double upper = lean - 10 + 52 * forward;
-  const double elbow = 88 + 8 * forward;
+  const double forward = std::cos(2 * pi * (u - 0.4));
+  const double upper = lean - 10 + 55 * forward;
+  const double elbow = 86 + 14 * forward;
   Arm arm;
   arm.shoulder = shoulder;
   arm.elbow = shoulder + hanging(upper) * (0.165 * b.height);
@@ -188,7 +187,7 @@ Skeleton pose(const Build& b, Vec base, double phase) {
   s.head = s.neck + headUp * (b.headShare * b.height * 0.62);
   // The far hip sits a little behind the near one, so a thigh never hides the other whole.
   s.nearLeg = poseLeg(s.hip, b, phase);
-  s.farLeg = poseLeg(s.hip + Vec{-0.025 * b.height, -0.01 * b.height}, b, phase + 0.5);
+  s.farLeg = poseLeg(s.hip + Vec{-0.045 * b.height, -0.01 * b.height}, b, phase + 0.5);
   const Vec shoulder = s.neck - up * (0.045 * b.height);
   s.nearArm = poseArm(shoulder, b, phase, s.lean);
   s.farArm = poseArm(shoulder + Vec{-0.02 * b.height, -0.004 * b.height}, b, phase + 0.5, s.lean);
@@ -198,13 +197,17 @@ Skeleton pose(const Build& b, Vec base, double phase) {
 // ---------------------------------------------------------------------------------------------
 // The figures.
 
+// Light on a dark screen is dense ink: the skin and the eyes are the brightest of a face, so a
+// face never reads as a hole, and a mask or a cowl is darker round it.
 struct Dress {
-  Material suit, far, boot, glove, cape, skin, belt, eye;
+  Material suit, far, boot, glove, cape, skin, belt, eye, mask, hair;
 };
 
-void drawLeg(Canvas& canvas, int part, const Leg& leg, double h, const Material& cloth,
+// The thigh and the shin are outlined against each other, so a leg folded at the knee shows it.
+void drawLeg(Canvas& canvas, const Leg& leg, double h, const Material& cloth,
              const Material& boot) {
-  canvas.limb(part, leg.hip, leg.knee, 0.062 * h, 0.044 * h, cloth);
+  canvas.limb(canvas.newPart(), leg.hip, leg.knee, 0.062 * h, 0.044 * h, cloth);
+  const int part = canvas.newPart();
   canvas.limb(part, leg.knee, leg.ankle, 0.043 * h, 0.03 * h, cloth);
   // The boot: a shaft over the lower shin and a foot with a heel.
   canvas.limb(part, lerp(leg.knee, leg.ankle, 0.55), leg.ankle, 0.038 * h, 0.034 * h, boot);
@@ -329,24 +332,28 @@ void drawBelt(Canvas& canvas, int part, const Skeleton& s, double h, double wais
 
 const Dress tallDress = {
     {0.80, 0.30},    // suit
-    {0.58, 0.25},    // far limbs
+    {0.52, 0.25},    // far limbs
     {0.92, 0.15},    // boots
     {0.90, 0.15},    // gloves
     {0.815, 0.085},  // cape: '#' and '%' alone
-    {0.12, 0.18},    // skin
-    {0.30, 0.25},    // belt
-    {0.0, 0.0},      // eye
+    {0.93, 0.06},    // skin
+    {0.97, 0.0},     // belt
+    {1.0, 0.0},      // eyes
+    {0.60, 0.25},    // cowl
+    {0.0, 0.0},      // no hair shows
 };
 
 const Dress smallDress = {
-    {0.46, 0.30},  // tunic
-    {0.50, 0.25},  // far limbs
+    {0.74, 0.25},  // tunic
+    {0.46, 0.25},  // far leg
     {0.88, 0.15},  // boots
-    {0.84, 0.15},  // gloves
-    {0.36, 0.09},  // cape
-    {0.12, 0.18},  // skin
-    {0.22, 0.25},  // belt
-    {0.0, 0.0},    // eye
+    {0.62, 0.15},  // gloves
+    {0.55, 0.09},  // cape
+    {0.9, 0.08},   // skin
+    {0.97, 0.0},   // belt
+    {1.0, 0.0},    // eyes
+    {0.3, 0.1},    // domino mask
+    {0.5, 0.25},   // hair
 };
 
 // The tall hero: a cowl with pointed ears, a half mask over the eyes, a scalloped cape.
@@ -355,15 +362,16 @@ void drawTallHero(Canvas& canvas, Vec base, double phase) {
   const double h = b.height;
   const Dress& d = tallDress;
   const Skeleton s = pose(b, base, phase);
+  // A blank edge round him, so a lamp post or the city behind never runs into a limb.
+  const int halo = canvas.newHaloPart();
   drawCape(canvas, canvas.newPart(), s, h, 0.53, 0.08, 4, phase, d.cape);
-  const int farLeg = canvas.newPart();
-  drawLeg(canvas, farLeg, s.farLeg, h, d.far, Material{d.boot.ink - 0.2, d.boot.relief});
+  drawLeg(canvas, s.farLeg, h, d.far, Material{d.boot.ink - 0.3, d.boot.relief});
   const int farArm = canvas.newPart();
   drawArm(canvas, farArm, s.farArm, h, d.far, Material{d.glove.ink - 0.2, d.glove.relief});
   const int body = canvas.newPart();
   drawTorso(canvas, body, s, h, 0.1, 0.075, d.suit);
   drawBelt(canvas, canvas.newPart(), s, h, 0.075, d.belt);
-  drawLeg(canvas, canvas.newPart(), s.nearLeg, h, d.suit, d.boot);
+  drawLeg(canvas, s.nearLeg, h, d.suit, d.boot);
 
   // Head: the cowl, two ears, the bare jaw below the mask line, and a narrow eye.
   const int head = canvas.newPart();
@@ -371,13 +379,13 @@ void drawTallHero(Canvas& canvas, Vec base, double phase) {
   const Vec up = {std::sin(tilt), -std::cos(tilt)};
   const Vec face = perp(up);
   const double hr = 0.5 * b.headShare * h;
-  canvas.ellipse(head, s.head, hr * 0.86, hr, tilt, d.suit);
+  canvas.ellipse(head, s.head, hr * 0.86, hr, tilt, d.mask);
   for (double side : {-1.0, 1.0}) {
     const Vec root = s.head + up * (hr * 0.6) + face * (side * hr * 0.32 - hr * 0.12);
     const std::vector<Vec> ear = {root - face * (hr * 0.26),
                                   root + up * (hr * 0.85) + face * (hr * 0.05),
                                   root + face * (hr * 0.22)};
-    canvas.polygon(head, ear, [=](Vec) { return d.suit.ink; });
+    canvas.polygon(head, ear, [=](Vec) { return d.mask.ink; });
   }
   const Vec jaw = s.head + face * (hr * 0.3) + up * (-hr * 0.35);
   const int skin = canvas.newPart();
@@ -387,9 +395,10 @@ void drawTallHero(Canvas& canvas, Vec base, double phase) {
            dot(q, q) < hr * hr * 0.95;
   });
   const Vec eye = s.head + face * (hr * 0.5) + up * (hr * 0.12);
-  canvas.ellipse(canvas.newPart(), eye, hr * 0.22, hr * 0.07, tilt - 0.15, d.eye);
+  canvas.ellipse(canvas.newPart(), eye, hr * 0.26, hr * 0.11, tilt - 0.15, d.eye);
 
   drawArm(canvas, canvas.newPart(), s.nearArm, h, d.suit, d.glove);
+  canvas.halo(halo, {1.5, 2.5});
 }
 
 // The small hero: spiky hair, a domino mask, a tunic and a short plain cape.
@@ -402,14 +411,14 @@ void drawSmallHero(Canvas& canvas, Vec base, double phase) {
   // city behind, which would otherwise run into him.
   const int halo = canvas.newHaloPart();
   drawCape(canvas, canvas.newPart(), s, h, 0.4, 0.12, 0, phase + 0.2, d.cape);
-  const Material tights{0.72, 0.25};
-  drawLeg(canvas, canvas.newPart(), s.farLeg, h, Material{tights.ink - 0.2, tights.relief},
-          Material{d.boot.ink - 0.2, d.boot.relief});
-  drawArm(canvas, canvas.newPart(), s.farArm, h, Material{d.skin.ink + 0.1, d.skin.relief},
+  const Material tights{0.66, 0.25};
+  drawLeg(canvas, s.farLeg, h, Material{tights.ink - 0.2, tights.relief},
+          Material{d.boot.ink - 0.3, d.boot.relief});
+  drawArm(canvas, canvas.newPart(), s.farArm, h, Material{d.skin.ink - 0.25, d.skin.relief},
           Material{d.glove.ink - 0.2, d.glove.relief});
   drawTorso(canvas, canvas.newPart(), s, h, 0.085, 0.07, d.suit);
   drawBelt(canvas, canvas.newPart(), s, h, 0.07, d.belt);
-  drawLeg(canvas, canvas.newPart(), s.nearLeg, h, tights, d.boot);
+  drawLeg(canvas, s.nearLeg, h, tights, d.boot);
 
   const double tilt = radians(s.lean * 0.5);
   const Vec up = {std::sin(tilt), -std::cos(tilt)};
@@ -434,17 +443,16 @@ void drawSmallHero(Canvas& canvas, Vec base, double phase) {
   locks.push_back(around(95, 0.45));
   canvas.polygon(hair, locks, [=](Vec p) {
     const Vec q = (p - s.head) * (1 / (1.4 * hr));
-    return inkOf(Material{0.84, 0.25}, q.x, q.y, std::sqrt(std::max(0.0, 1 - dot(q, q))));
+    return inkOf(d.hair, q.x, q.y, std::sqrt(std::max(0.0, 1 - dot(q, q))));
   });
   const int mask = canvas.newPart();
   const Vec brow = s.head + face * (hr * 0.42) + up * (hr * 0.1);
-  canvas.ellipse(mask, brow, hr * 0.52, hr * 0.27, tilt, Material{0.9, 0.1},
+  canvas.ellipse(mask, brow, hr * 0.52, hr * 0.27, tilt, d.mask,
                  [=](Vec p) { return dot(p - s.head, face) < hr * 0.84; });
   canvas.ellipse(canvas.newPart(), brow + face * (hr * 0.16), hr * 0.2, hr * 0.11, tilt - 0.1,
                  d.eye);
 
-  drawArm(canvas, canvas.newPart(), s.nearArm, h, Material{d.skin.ink + 0.05, d.skin.relief},
-          d.glove);
+  drawArm(canvas, canvas.newPart(), s.nearArm, h, d.skin, d.glove);
   canvas.halo(halo, {1.5, 2.5});
 }
 
@@ -490,22 +498,32 @@ void drawMoon(Canvas& canvas) {
   canvas.ellipse(seas, moon + Vec{-5, 12}, 6, 5, 0.1, sea);
 }
 
-// The city across the street, far off: hazy towers in a light hatch, still against the run,
-// and their windows a scatter of dots.
-void drawSkyline(Canvas& canvas) {
-  const int city = canvas.newPlainPart();
+// The city across the street, far off: hazy towers in a light hatch, their windows a scatter
+// of dots. It passes at a third of the street's pace, one period a cycle, so the loop closes.
+constexpr int cityPeriod = 120;
+
+void drawCityPeriod(Canvas& canvas, int part, double origin) {
   Dice dice(4711u);
-  for (double x = -2; x < cols;) {
-    const double width = std::floor(dice.roll(14, 34)), top = 2 * std::floor(dice.roll(96, 146));
+  for (double x = 0; x < cityPeriod - 4;) {
+    const double left = origin + x;
+    const double width = std::min(std::floor(dice.roll(14, 34)), cityPeriod - x);
+    const double top = 2 * std::floor(dice.roll(96, 146));
     const std::uint32_t lit = std::uint32_t(dice.roll(0, 1 << 20));
     canvas.polygon(
-        city, {{x, top}, {x + width, top}, {x + width, groundY}, {x, groundY}}, [=](Vec p) {
-          const int col = int(std::floor(p.x - x)), row = int(std::floor(p.y / 2));
+        part, {{left, top}, {left + width, top}, {left + width, groundY}, {left, groundY}},
+        [=](Vec p) {
+          const int col = int(std::floor(p.x - left)), row = int(std::floor(p.y / 2));
           const bool window = col % 4 == 2 && row % 3 == 1 && ((col * 7 + row * 13 + lit) % 5) < 2;
           return window ? 0.3 : (row % 2 ? 0.13 : 0.0);
         });
     x += width + std::floor(dice.roll(1, 5));
   }
+}
+
+void drawSkyline(Canvas& canvas, int frame) {
+  const int city = canvas.newPlainPart();
+  const int shift = scrolled(cityPeriod, 1, frame);
+  for (double x = -shift; x < cols; x += cityPeriod) drawCityPeriod(canvas, city, x);
 }
 
 // Lamp posts along the back of the pavement: a post, an arm reaching over the pavement, and
@@ -521,9 +539,10 @@ void drawLampPost(Canvas& canvas, double x) {
 
 void drawBackdrop(Canvas& canvas, int frame) {
   drawMoon(canvas);
-  drawSkyline(canvas);
+  drawSkyline(canvas, frame);
+  // Placed so that no frame shows a lamp whose post has already left the picture.
   const int lamps = scrolled(lampPeriod, 1, frame);
-  for (double x = 60 - lamps; x < cols + 30; x += lampPeriod) drawLampPost(canvas, x);
+  for (double x = 78 - lamps; x < cols + 30; x += lampPeriod) drawLampPost(canvas, x);
 }
 
 // The pavement, its joints running toward a vanishing point far up the street, then the kerb
