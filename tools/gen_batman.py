@@ -16,12 +16,11 @@ SWEEP = 17.0
 
 # The emblem as the searchlight throws it: a lit oval with the bat left dark inside. Positions in
 # the sky are in columns across and half rows down, so that a circle is round.
-OVAL_HALF_WIDTH, OVAL_HALF_HEIGHT = 29.5, 18.0
-OVAL_CENTRE_Y = 19.5  # half rows: the oval fills the sky down to row 18
-# Tilted, the beam meets the clouds aslant: the oval stretches along the sweep and turns with
-# the beam, the emblem with it, as a lens's picture does.
-STRETCH = 0.10
-TURN = 0.25
+OVAL_HALF_WIDTH, OVAL_HALF_HEIGHT = 27.0, 16.5
+OVAL_CENTRE_Y = 21.5  # half rows at the top of the sweep: two rows of sky above the oval
+# The beam keeps its length as it pivots on the lamp, so the oval travels on an arc, lowest at
+# the ends of the sweep; it keeps its shape, and the bat inside it stays whole.
+BEAM_REACH = 2 * LAMP_Y - OVAL_CENTRE_Y
 
 
 def cubic(a, b, c, d, steps=24):
@@ -52,8 +51,8 @@ def bat_outline():
     shoulder and a raised tip, and two scallops under each wing before the tail."""
     def at(x, y):
         return (x / 27.5, y / 16)
-    right = [at(0, -8.5), at(1.1, -8.5), at(3.0, -13.8)]
-    right += cubic(at(3.0, -13.8), at(3.8, -11), at(4.5, -9), at(5.0, -7.8), 6)
+    right = [at(0, -8.5), at(1.1, -8.5), at(3.0, -13.0)]
+    right += cubic(at(3.0, -13.0), at(3.8, -10.6), at(4.5, -9), at(5.0, -7.8), 6)
     right += cubic(at(5.0, -7.8), at(5.2, -7.0), at(5.6, -6.5), at(6.4, -6.3), 4)
     right += cubic(at(6.4, -6.3), at(11, -3.4), at(17, -2.8), at(22.2, -8.6))
     right += cubic(at(22.2, -8.6), at(23.8, -5.4), at(24.9, -2.2), at(24.7, 1.4))
@@ -94,11 +93,10 @@ class Spot:
     """Where the beam meets the clouds in one frame: the oval's centre, half axes and turn."""
 
     def __init__(self, offset):
-        self.x, self.y = LAMP_X + offset, OVAL_CENTRE_Y
-        lean = math.atan2(offset, 2 * LAMP_Y - OVAL_CENTRE_Y)
-        self.a = OVAL_HALF_WIDTH * (1 + STRETCH * (offset / SWEEP) ** 2)
-        self.b = OVAL_HALF_HEIGHT
-        self.turn = TURN * lean
+        self.x = LAMP_X + offset
+        self.y = 2 * LAMP_Y - math.sqrt(BEAM_REACH ** 2 - offset ** 2)
+        self.a, self.b = OVAL_HALF_WIDTH, OVAL_HALF_HEIGHT
+        self.turn = 0.0
 
     def local(self, x, y):
         """A point of the sky in the oval's own units: its half axes are 1."""
@@ -230,9 +228,10 @@ def beam_cells(spot):
 
 def sweep_offsets():
     """Where the oval sits in each frame, relative to the lamp. It crosses the sky at an even
-    pace and slows into each turn; frame 8 and frame 25 fall on the turns, so none repeats."""
+    pace and turns back briskly, in about a frame, so it never hangs at an end; each turn falls
+    a quarter of a frame after frame 8 or 25, so no two frames round a turn are alike."""
     fine = 64
-    speed = lambda k: math.tanh(1.5 * math.cos(2 * math.pi * (k + fine / 2) / (fine * FRAMES)))
+    speed = lambda k: math.tanh(5 * math.cos(2 * math.pi * (k + fine / 4) / (fine * FRAMES)))
     position, path = 0.0, []
     for k in range(fine * FRAMES):
         path.append(position)
@@ -250,6 +249,29 @@ def stars():
         seed = (seed * 1103515245 + 12345) % 2**31
         points.append((x % W, (seed >> 8) % 24, "*" if seed % 9 == 0 else "."))
     return points
+
+
+# A few stars twinkle, each once a cycle at its own time: a brief flare of two cells' worth.
+TWINKLE = ".+*+"
+TWINKLING = {0: 2, 6: 11, 14: 20, 38: 28, 18: 6, 15: 15, 41: 24, 43: 31}
+
+
+def star_at(index, char, frame):
+    start = TWINKLING.get(index)
+    if start is None or char != ".":
+        return char
+    age = (frame - start) % FRAMES
+    return TWINKLE[age] if age < len(TWINKLE) else char
+
+
+# Windows that are lit or put out partway through the night: (column, row, window, frames lit).
+LIGHTS = [(59, 34, "[]", range(6, 23)), (53, 36, "[]", range(0, 14)),
+          (84, 34, "::", range(19, 34))]
+
+
+def lights(frame):
+    return {(x + dx, y): (c if frame in lit else " ")
+            for x, y, window, lit in LIGHTS for dx, c in enumerate(window)}
 
 
 # Low wisps of haze along the horizon, behind the towers, where the oval never reaches.
@@ -321,7 +343,7 @@ def building(left, right, roof, windows, crown):
     return cells
 
 
-def frame(offset):
+def frame(index, offset):
     grid = [[" "] * W for _ in range(H)]
 
     def lay(cells):
@@ -329,7 +351,7 @@ def frame(offset):
             if 0 <= x < W and 0 <= y < H:
                 grid[y][x] = c
 
-    lay({(x, y): c for x, y, c in stars()})
+    lay({(x, y): star_at(k, c, index) for k, (x, y, c) in enumerate(stars())})
     for x, y, text in HAZE:
         lay({(x + dx, y): c for dx, c in enumerate(text)})
     spot = Spot(offset)
@@ -338,11 +360,12 @@ def frame(offset):
     lay(emblem(spot))
     for b in BUILDINGS:
         lay(building(*b))
+    lay(lights(index))
     return "\n".join("".join(row).rstrip() for row in grid)
 
 
 def render():
-    return artfile.join_frames(frame(offset) for offset in sweep_offsets())
+    return artfile.join_frames(frame(k, offset) for k, offset in enumerate(sweep_offsets()))
 
 
 def main():
