@@ -344,7 +344,7 @@ const Dress tallDress = {
 };
 
 const Dress smallDress = {
-    {0.74, 0.25},  // tunic
+    {0.62, 0.25},  // tunic
     {0.46, 0.25},  // far leg
     {0.88, 0.15},  // boots
     {0.62, 0.15},  // gloves
