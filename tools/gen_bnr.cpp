@@ -486,16 +486,15 @@ class Dice {
   std::uint32_t state_;
 };
 
-// A full moon high on the right, lit, its seas a shade darker and soft-edged.
+// A full moon high on the right, over the lamps, lit, its seas a shade darker and soft-edged.
 void drawMoon(Canvas& canvas) {
-  const Vec moon{352, 36};
-  canvas.ellipse(canvas.newPart(), moon, 30, 30, 0, Material{0.42, 0.1});
+  const Vec moon{352, 12};
+  canvas.ellipse(canvas.newPart(), moon, 10, 10, 0, Material{0.58, 0.04});
   const int seas = canvas.newPlainPart();
-  const Material sea{0.34, 0.04};
-  canvas.ellipse(seas, moon + Vec{-10, -8}, 11, 8, 0.3, sea);
-  canvas.ellipse(seas, moon + Vec{-2, -12}, 7, 5, -0.2, sea);
-  canvas.ellipse(seas, moon + Vec{11, 5}, 8, 10, -0.4, sea);
-  canvas.ellipse(seas, moon + Vec{-5, 12}, 6, 5, 0.1, sea);
+  const Material sea{0.44, 0.02};
+  canvas.ellipse(seas, moon + Vec{-3.5, -2.8}, 3.8, 2.8, 0.3, sea);
+  canvas.ellipse(seas, moon + Vec{3.8, 1.8}, 2.8, 3.5, -0.4, sea);
+  canvas.ellipse(seas, moon + Vec{-1.8, 4.2}, 2.2, 1.8, 0.1, sea);
 }
 
 // The city across the street, far off: hazy towers in a light hatch, their windows a scatter
@@ -526,15 +525,16 @@ void drawSkyline(Canvas& canvas, int frame) {
   for (double x = -shift; x < cols; x += cityPeriod) drawCityPeriod(canvas, city, x);
 }
 
-// Lamp posts along the back of the pavement: a post, an arm reaching over the pavement, and
-// the lamp.
+// Lamp posts along the back of the pavement, taller than the runners, so a lamp passes over
+// their heads rather than through them: a post, an arm reaching over the pavement, and the
+// lamp, below the moon.
 void drawLampPost(Canvas& canvas, double x) {
   const int post = canvas.newPart();
   const Material iron{0.55, 0.2};
-  canvas.limb(post, {x, groundY}, {x, 86}, 2.6, 1.8, iron);
-  canvas.limb(post, {x, 88}, {x + 10, 76}, 1.6, 1.6, iron);
-  canvas.limb(post, {x + 10, 76}, {x + 24, 78}, 1.6, 1.6, iron);
-  canvas.ellipse(post, {x + 24, 83}, 5, 5, 0, Material{0.95, 0.0});
+  canvas.limb(post, {x, groundY}, {x, 37}, 2.6, 1.8, iron);
+  canvas.limb(post, {x, 39}, {x + 10, 28}, 1.6, 1.6, iron);
+  canvas.limb(post, {x + 10, 28}, {x + 24, 30}, 1.6, 1.6, iron);
+  canvas.ellipse(post, {x + 24, 35}, 5, 5, 0, Material{0.95, 0.0});
 }
 
 void drawBackdrop(Canvas& canvas, int frame) {
@@ -542,7 +542,7 @@ void drawBackdrop(Canvas& canvas, int frame) {
   drawSkyline(canvas, frame);
   // Placed so that no frame shows a lamp whose post has already left the picture.
   const int lamps = scrolled(lampPeriod, 1, frame);
-  for (double x = 78 - lamps; x < cols + 30; x += lampPeriod) drawLampPost(canvas, x);
+  for (double x = 162 - lamps; x < cols + 30; x += lampPeriod) drawLampPost(canvas, x);
 }
 
 // The pavement, its joints running toward a vanishing point far up the street, then the kerb
