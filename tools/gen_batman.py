@@ -183,7 +183,7 @@ def without_specks(cells):
 def emblem(spot):
     """The oval's cells: the lit oval and the dark bat inside it."""
     cells = {}
-    for row in range(0, 21):
+    for row in range(0, 24):
         for column in range(W):
             if spot.near(column + 0.5, 2 * row + 1, 0.08):
                 key = quarters(column, row, spot.lit)
@@ -194,7 +194,7 @@ def emblem(spot):
 
 def halo(spot):
     """A blank ring round the oval, so that no star or wisp touches its rim."""
-    return {(column, row): " " for row in range(0, 21) for column in range(W)
+    return {(column, row): " " for row in range(0, 24) for column in range(W)
             if spot.near(column + 0.5, 2 * row + 1, 0.12)}
 
 
