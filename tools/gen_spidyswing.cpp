@@ -63,9 +63,12 @@ double windowInk(Vec p, double left, double top, std::uint32_t lit, Windows w = 
 
 // The farthest city stands still, as if at the horizon, and is drawn once across the whole
 // width, so nothing in it repeats: a skyline of towers, a tall spire on the left, a suspension
-// bridge on the right and the moon over it. A light stipple of dots in every other column, so
-// it reads as farther than the rows of hatch in front of it.
-double farInk(Vec p) { return int(std::floor(p.x)) % 2 ? 0.0 : 0.12; }
+// bridge on the right and the moon over it. A sparse stipple of dots, every other column of
+// every other row, so it reads as fainter and farther than the rows of hatch that pass in
+// front of it.
+double farInk(Vec p) {
+  return int(std::floor(p.x)) % 2 || int(std::floor(p.y / 2)) % 2 ? 0.0 : 0.12;
+}
 
 // The moon's top left cell, and the moon: a lit disc with its seas and craters.
 constexpr Vec moonAt{414, 1 + tiltRows};
