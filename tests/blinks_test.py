@@ -1,16 +1,30 @@
 #!/usr/bin/env python3
 """tools/blinks.py on small fixtures: a blinking cursor in a set of a few lines is no flash
-however little else the set draws, while a full terminal of '@' turning on and off is."""
+however little else the set draws, while a full terminal of '@' turning on and off is; a solid
+block that runs to and fro is motion, but a block that flashes beside it is still a flash."""
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
 BLINKS = Path(__file__).resolve().parent.parent / "tools" / "blinks.py"
+
+
+def block_at(column, flash=False):
+    """A terminal with a solid block 16 columns wide at `column`, and with `flash` another one
+    lit at the right."""
+    row = " " * column + "@" * 16
+    lit = row.ljust(56) + "@" * 20
+    return "\n".join([lit if flash and 6 <= y < 16 else row for y in range(23)])
+
+
+RUN = [0, 8, 16, 24, 32, 24, 16, 8]
 FIXTURES = {
     # name: (frames, whether blinks.py must call it large)
     "cursor": (["flipbook \u2588", "flipbook"], False),
     "strobe": (["\n".join(["@" * 80] * 23), "\n".join(["." * 80] * 23)], True),
+    "moving block": ([block_at(x) for x in RUN], False),
+    "flash beside a moving block": ([block_at(x, k % 2 == 0) for k, x in enumerate(RUN)], True),
 }
 
 

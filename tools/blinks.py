@@ -24,7 +24,10 @@ by 7% the same way in the same frame, grouped when at most two other columns or 
 part them (the letters of a word join; stars scattered over a sky do not). A patch weighs what
 its steps add up to, counted in cells of '@' turning on or off, so a moving outline of thin
 line characters weighs less than half its cells and a solid area of blocks almost four times
-them. The verdict is on the heaviest patch. Guidance calls a flash harmful once it covers about
+them. Light that moves is no flash: the front edge of a figure brightens as its back edge darkens,
+and the area round them stays as bright. So a patch weighs no more than the area round it gains
+(or loses) in all, over the patch's bounds widened each way by as far as the patch is long, as
+guidance measures a flash by the brightness of an area. The verdict is on the heaviest patch. Guidance calls a flash harmful once it covers about
 a quarter of the central ten degrees of sight, roughly a tenth of a screen; a set fills most of
 a terminal, and even '@' lights only a quarter of its cell, so a patch weighing more than 2% of
 the canvas is called large. A blinking power light or a cursor is well under 1%, a blinking
@@ -131,20 +134,54 @@ def patches(cells):
     return groups
 
 
+def summed_steps(before, after, width, height):
+    """A summed-area table of each cell's step in brightness: table[y][x] adds the cells above
+    and left of (x, y)."""
+    table = [[0.0] * (width + 1) for _ in range(height + 1)]
+    for y in range(height):
+        row = 0.0
+        for x in range(width):
+            row += after.get((x, y), 0.0) - before.get((x, y), 0.0)
+            table[y + 1][x + 1] = table[y][x + 1] + row
+    return table
+
+
+def net_step_around(table, patch):
+    """How much brighter the patch's bounds are after the step, widened each way by as far as
+    the patch is long (a cell counting as half as wide as it is tall): a front edge's reach takes
+    in the back edge of what moves."""
+    height, width = len(table) - 1, len(table[0]) - 1
+    xs, ys = [x for x, _ in patch], [y for _, y in patch]
+    reach_x = max(max(xs) - min(xs), 2 * (max(ys) - min(ys))) + 1
+    reach_y = (reach_x + 1) // 2
+    left, right = max(0, min(xs) - reach_x), min(width, max(xs) + 1 + reach_x)
+    top, bottom = max(0, min(ys) - reach_y), min(height, max(ys) + 1 + reach_y)
+    return table[bottom][right] - table[top][right] - table[bottom][left] + table[top][left]
+
+
 def heaviest_flash(blinking, shown):
-    """The heaviest patch of blinking cells that brighten, or darken, by STEP in one frame, and
-    its weight: how many cells of '@' switching on or off would step as much."""
-    heaviest, heaviest_patch = 0.0, []
+    """The heaviest patch of blinking cells that brighten, or darken, by STEP in one frame, its
+    weight: how many cells of '@' switching on or off would step as much as the area round it
+    does in all, and how much its own cells step."""
+    width = 1 + max(x for cells in shown for x, _ in cells)
+    height = 1 + max(y for cells in shown for _, y in cells)
+    heaviest, heaviest_patch, heaviest_steps = 0.0, [], 0.0
     for before, after in zip(shown, shown[1:] + shown[:1]):
+        table = None
         for way in (1, -1):
             stepped = {cell: way * (after.get(cell, 0.0) - before.get(cell, 0.0))
                        for cell in blinking}
             turned = [cell for cell, step in stepped.items() if step >= STEP]
             for patch in patches(turned):
-                weight = sum(stepped[cell] for cell in patch) / INK["@"]
-                if weight > heaviest:
-                    heaviest, heaviest_patch = weight, patch
-    return heaviest, heaviest_patch
+                steps = sum(stepped[cell] for cell in patch) / INK["@"]
+                if steps <= heaviest:
+                    continue
+                table = table or summed_steps(before, after, width, height)
+                net = max(0.0, way * net_step_around(table, patch)) / INK["@"]
+                weight = min(steps, net)
+                if weight > heaviest or not heaviest_patch:
+                    heaviest, heaviest_patch, heaviest_steps = weight, patch, steps
+    return heaviest, heaviest_patch, heaviest_steps
 
 
 def report(path, pause_ms):
@@ -157,14 +194,15 @@ def report(path, pause_ms):
     line = f"{Path(path).stem}: {len(frames)} frames at {pause_ms} ms, {len(blinking)} cells blink"
     if not blinking:
         return line + ": ok", False
-    weight, patch = heaviest_flash(blinking, shown)
+    weight, patch, steps = heaviest_flash(blinking, shown)
     share = weight / max(width * height, SMALLEST_TERMINAL)
     area = f"{width}x{height}"
     if width * height < SMALLEST_TERMINAL:
         area = f"an 80x24 terminal, the set {area}"
     xs, ys = [x for x, _ in patch], [y for _, y in patch]
+    moved = f" (its cells step {steps:.0f}; the rest is light that moves)" if steps > weight + 0.5 else ""
     line += (f", heaviest patch {len(patch)} cells weighing {weight:.0f} '@' cells"
-             f" ({100 * share:.1f}% of {area}) in rows {min(ys)}-{max(ys)},"
+             f" ({100 * share:.1f}% of {area}){moved} in rows {min(ys)}-{max(ys)},"
              f" columns {min(xs)}-{max(xs)}")
     large = share > LARGE_SHARE
     return line + (": LARGE, look again" if large else ": ok"), large

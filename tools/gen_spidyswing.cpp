@@ -1,8 +1,9 @@
-// Renders frames/art/spidyswing.txt: a masked hero swinging on a web line over a city at night.
-// The camera travels with him, so the nearer blocks scroll under him, each row at its own speed,
-// past a far skyline, a bridge and the moon that stand still, while he swings on one web and
-// flies on to the next; he is a skeleton posed from the swing and dressed in
-// ellipses and tapered limbs, rasterised with 4x8 samples per character cell.
+// Renders frames/art/spidyswing.txt: a masked hero swinging through a city at night, from the
+// mast of one tower to the next. The camera travels with him, so the towers and the blocks
+// along the street pass fast and the hazy towers behind them slower, before a far skyline, a
+// bridge and the moon that only rise and fall as it tilts to follow him; he is a skeleton
+// posed from the swing and dressed in ellipses and tapered limbs, the web of his suit drawn
+// over its red, rasterised with 4x8 samples per character cell.
 // Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
 #include <array>
@@ -27,7 +28,9 @@ const char* const artFile = "frames/art/spidyswing.txt";
 // ---------------------------------------------------------------------------------------------
 // The city.
 
-constexpr double groundY = 2.0 * rows;
+// How far the camera tilts down, in rows, following him through the swing.
+constexpr int tiltRows = 8;
+constexpr double groundY = 2.0 * (rows + tiltRows);
 
 // A fixed pseudo-random sequence, so the skyline is the same on every run and every machine.
 class Dice {
@@ -60,12 +63,15 @@ double windowInk(Vec p, double left, double top, std::uint32_t lit, Windows w = 
 
 // The farthest city stands still, as if at the horizon, and is drawn once across the whole
 // width, so nothing in it repeats: a skyline of towers, a tall spire on the left, a suspension
-// bridge on the right and the moon over it. A light stipple of dots in every other column, so
-// it reads as farther than the rows of hatch in front of it.
-double farInk(Vec p) { return int(std::floor(p.x)) % 2 ? 0.0 : 0.12; }
+// bridge on the right and the moon over it. A sparse stipple of dots, every other column of
+// every other row, so it reads as fainter and farther than the rows of hatch that pass in
+// front of it.
+double farInk(Vec p) {
+  return int(std::floor(p.x)) % 2 || int(std::floor(p.y / 2)) % 2 ? 0.0 : 0.12;
+}
 
 // The moon's top left cell, and the moon: a lit disc with its seas and craters.
-constexpr Vec moonAt{414, 12};
+constexpr Vec moonAt{414, 1 + tiltRows};
 constexpr std::array<std::string_view, 13> moon = {{
     "        _.-''''''-._",
     "     .-'::::::::::::'-.",
@@ -152,27 +158,29 @@ void drawFarCity(Canvas& canvas) {
 }
 
 // The nearer layers repeat along the street and scroll by one repeat over the cycle, so the
-// last frame runs on into the first. Their repeats differ, 80 columns for the blocks in front,
-// ten a frame, and 56 for the hazy towers behind, seven a frame, so the two come round together
-// only every 560 columns, more than the width.
+// last frame runs on into the first. The towers he swings from and the blocks below him stand
+// at his own distance and pass fastest, one tower to the next each cycle; the hazy towers
+// behind are farther and slower.
 constexpr int hazePeriod = 56;
-constexpr int blockPeriod = 80;
+constexpr int blockPeriod = 160;
+constexpr int towerPeriod = 160;
 
 // One period of hazy towers from `origin`: a light hatch with no outline.
 void drawHaze(Canvas& canvas, int part, double origin) {
   Dice dice(20240611u);
   for (double x = 0; x < hazePeriod;) {
     const double left = origin + x, width = std::min(dice.roll(7, 14), hazePeriod - x + 1);
-    const double top = 2 * std::floor(dice.roll(112, 140));
+    const double top = 2 * std::floor(dice.roll(104, 132));
     canvas.polygon(part,
                    {{left, top}, {left + width, top}, {left + width, groundY}, {left, groundY}},
-                   [](Vec p) { return int(std::floor(p.y / 2)) % 2 ? 0.14 : 0.0; });
+                   [](Vec p) { return int(std::floor(p.y / 2)) % 2 ? 0.12 : 0.0; });
     x += width + dice.roll(0, 3);
   }
 }
 
-// The blocks in front, one period of them drawn by hand: each of its own height, windows and
-// roof, and none with a mark that stands out, so the repeat is hard to find.
+// The blocks below him, along the street at the towers' distance: each of its own width,
+// height, windows and roof, drawn from a fixed roll of the dice, so the repeat is long and
+// nothing in it stands out.
 enum class Roof { flat, storey, steps, cornice };
 struct Block {
   double left, width, top;  // columns, and the row of its roof
@@ -180,21 +188,35 @@ struct Block {
   Windows windows;
   std::uint32_t lit;
 };
-constexpr std::array<Block, 5> street = {{
-    {0, 17, 146, Roof::storey, {5, 3}, 11u},
-    {19, 13, 158, Roof::flat, {4, 2}, 23u},
-    {34, 18, 141, Roof::steps, {5, 2}, 37u},
-    {54, 11, 153, Roof::cornice, {3, 3}, 41u},
-    {67, 12, 149, Roof::flat, {4, 3}, 59u},
-}};
+
+std::vector<Block> streetBlocks() {
+  std::vector<Block> blocks;
+  Dice dice(77003u);
+  constexpr std::array<Roof, 4> roofs = {Roof::flat, Roof::storey, Roof::steps, Roof::cornice};
+  for (double x = 0; x < blockPeriod - 8;) {
+    const double width = std::min(std::floor(dice.roll(9, 19)), blockPeriod - 2 - x);
+    const double top = std::floor(dice.roll(118, 148));
+    const Roof roof = roofs[std::size_t(dice.roll(0, 4))];
+    const Windows windows{int(dice.roll(3, 6)), int(dice.roll(2, 4))};
+    blocks.push_back({x, width, top, roof, windows, std::uint32_t(dice.roll(1, 1000))});
+    x += width + std::floor(dice.roll(1, 4));
+  }
+  return blocks;
+}
+
+// The blocks' windows are dim, so the hero's legs stand out against them.
+double dimWindowInk(Vec p, double left, double top, std::uint32_t lit, Windows w) {
+  return 0.5 * windowInk(p, left, top, lit, w);
+}
 
 void drawBlocks(Canvas& canvas, double origin) {
+  static const std::vector<Block> street = streetBlocks();
   for (const Block& b : street) {
     const double left = origin + b.left, width = b.width, top = 2 * b.top;
     const int block = canvas.newPart();
     canvas.polygon(block,
                    {{left, top}, {left + width, top}, {left + width, groundY}, {left, groundY}},
-                   [=](Vec p) { return windowInk(p, left, top, b.lit, b.windows); });
+                   [=](Vec p) { return dimWindowInk(p, left, top, b.lit, b.windows); });
     switch (b.roof) {
       case Roof::flat:
         break;
@@ -207,7 +229,7 @@ void drawBlocks(Canvas& canvas, double origin) {
              {left + width - 4, top - 12},
              {left + width - 4, top},
              {left + 4, top}},
-            [=](Vec p) { return windowInk(p, left + 4, top - 12, b.lit + 1, b.windows); });
+            [=](Vec p) { return dimWindowInk(p, left + 4, top - 12, b.lit + 1, b.windows); });
         break;
       }
       case Roof::steps: {
@@ -242,6 +264,28 @@ void drawBlocks(Canvas& canvas, double origin) {
   }
 }
 
+// The towers he swings from: tall and dark, a setback crown and a mast at the top, where the
+// web takes hold. `mast` is the tip of the mast.
+constexpr double towerHalf = 21, towerRoof = 2 * 22, crownHalf = 12, crownRoof = 2 * 17;
+constexpr double mastTop = 2 * 11;
+
+void drawTower(Canvas& canvas, double mast) {
+  const int tower = canvas.newPart();
+  const double left = mast - towerHalf, right = mast + towerHalf;
+  canvas.polygon(tower, {{left, towerRoof}, {right, towerRoof}, {right, groundY}, {left, groundY}},
+                 [=](Vec p) {
+                   return dimWindowInk(p, left, towerRoof, 83u, {6, 4});
+                 });
+  const int crown = canvas.newPart();
+  canvas.polygon(crown,
+                 {{mast - crownHalf, crownRoof},
+                  {mast + crownHalf, crownRoof},
+                  {mast + crownHalf, towerRoof},
+                  {mast - crownHalf, towerRoof}},
+                 [](Vec) { return 0.0; });
+  canvas.line(crown, {mast, mastTop}, {mast, crownRoof});
+}
+
 void drawSkyline(Canvas& canvas, int frame) {
   drawFarCity(canvas);
   const int haze = canvas.newPlainPart();
@@ -251,178 +295,383 @@ void drawSkyline(Canvas& canvas, int frame) {
   const int shift = blockPeriod * frame / frameCount;
   for (int copy = -1; copy * blockPeriod - shift < cols; ++copy)
     drawBlocks(canvas, copy * blockPeriod - shift);
-  // The street along the bottom.
-  canvas.polygon(
-      canvas.newPart(),
-      {{-1, groundY - 6}, {cols + 1, groundY - 6}, {cols + 1, groundY + 1}, {-1, groundY + 1}},
-      [](Vec) { return 0.0; });
 }
 
 // ---------------------------------------------------------------------------------------------
 // The hero.
 
-const Material redSuit{0.8, 0.26};
-const Material blueSuit{0.56, 0.3};
+// The red of the suit is an even '%', so the web drawn over it stands out, the blue a lighter
+// hatch; the lenses and the spider on the chest are the brightest of him.
+const Material redSuit{0.86, 0.0};
+const Material blueSuit{0.8, 0.08};
+const Material spiderInk{0.96, 0.0};
 
 constexpr double height = 200;
-// The swing: on the web for the first half of the cycle, then a flight to the next web. The
-// body's middle keeps its column and hangs at swingCentre at the bottom of the swing; it drops
-// there from the height where it caught the web, rises as far again to let go, and its flight
-// arcs up as high above that and down to the next web.
-constexpr Vec swingCentre{236, 200};
-constexpr double handToCentre = 0.5 * height;
-constexpr double swingReach = 30;  // degrees the body swings either side of straight down
-constexpr double swingDrop = 32;   // from the ends of the swing to its bottom
-const double pivotToCentre = swingDrop / (1 - std::cos(radians(swingReach)));
-const double pivotY = swingCentre.y - pivotToCentre;
-// The webs hang from roofs above the picture at the hero's own distance, far nearer than the
-// blocks below, so the camera that keeps him in his column carries their anchors past much
-// faster than the blocks: one anchor to the next each cycle.
-const double pivotTravel = 4 * pivotToCentre * std::sin(radians(swingReach));
-// Rising at the speed he lets go with, he arcs this high above it; close to the drop, so the
-// loop of heights runs smoothly through both ends of the swing.
-const double flightRise = pivotTravel * std::tan(radians(swingReach)) / 8;
+constexpr double armLength = 0.31 * height;
 
-struct Swing {
-  double angle;  // of the body, degrees from straight down, forward positive
-  double speed;  // from -1 (turning back in flight) to 1 (swinging forward)
-  double lift;   // 1 at the forward end of the swing, -1 at the back end
-  Vec shoulder;  // of the arm that holds or shoots the web
-  Vec elbow, hand;
-  Vec webEnd;  // the web runs from here to the hand; none early in the flight
-};
+// The swing, seen by a camera that travels at his mean speed: the towers pass at towerPeriod a
+// cycle. For the first half of the cycle he hangs from the mast of one tower, a pendulum of
+// reach `fromMast` that the passing tower carries from ahead of him to behind; he gains on the
+// camera through the bottom of the swing, lets go at the forward end, and drops back a little
+// in his flight to the next.
+constexpr double middleX = 232;
+constexpr double fromMast = 168;                   // mast tip to shoulder
+constexpr double gain = 14;                        // how far he runs ahead of the camera and back
+constexpr double flightRise[4] = {0, 10, 14, 10};  // above the ends of the swing, frames 4-7
 
-double headingOf(Vec v) { return std::atan2(v.x, -v.y); }  // radians from straight up
-
-Swing swingAt(double phase) {
-  constexpr double armLength = 0.31 * height;
-  Swing s;
-  s.speed = std::sin(2 * pi * phase);
-  const bool onWeb = phase <= 0.5;
-  const double flight = onWeb ? 0 : 2 * (phase - 0.5);
-  Vec centre, pivot;
-  if (onWeb) {
-    pivot = {swingCentre.x + pivotTravel * (0.25 - phase), pivotY};
-    s.angle = std::asin((swingCentre.x - pivot.x) / pivotToCentre) * 180 / pi;
-    centre = pivot + hanging(s.angle) * pivotToCentre;
-  } else {
-    // The next web's anchor, coming towards him.
-    pivot = {swingCentre.x + pivotTravel * (1.25 - phase), pivotY};
-    s.angle = swingReach * std::cos(pi * flight);
-    centre = {swingCentre.x, swingCentre.y - swingDrop - 4 * flightRise * flight * (1 - flight)};
-  }
-  s.lift = s.angle / swingReach;
-  // The shoulder hangs below the hand on the web, trailing the swing a little.
-  s.shoulder =
-      centre - hanging(s.angle) * handToCentre + hanging(s.angle - 6 * s.speed) * armLength;
-  double heading = headingOf(pivot - s.shoulder), reach = 0.995;
-  if (!onWeb) {
-    // In flight the arm turns from the old web to aim the next one.
-    const double aim = std::min(1.0, flight / 0.75);
-    const Swing release = swingAt(0.5);
-    const double from = headingOf(release.hand - release.shoulder);
-    heading = from + (heading - from) * aim * aim * (3 - 2 * aim);
-    reach = 1 - 0.1 * std::sin(pi * aim);
-  }
-  const Vec along{std::sin(heading), -std::cos(heading)};
-  s.hand = s.shoulder + along * (armLength * reach);
-  s.elbow = s.shoulder + along * (armLength * reach / 2) +
-            perp(along) * (armLength / 2 * std::sqrt(1 - reach * reach));
-  // The next web shoots out late in the flight.
-  const double shot = onWeb ? 1 : std::clamp(1.4 * (flight - 0.5), 0.0, 1.0);
-  s.webEnd = lerp(s.hand, pivot, shot);
-  return s;
+double shoulderX(int frame) {
+  return middleX - gain * std::cos(2 * pi * (frame + 0.25) / frameCount);
+}
+double mastAt(int frame) {
+  return middleX + towerPeriod / 4.0 - double(towerPeriod) * frame / frameCount;
 }
 
-void drawHero(Canvas& canvas, const Swing& swing) {
+// A strand of web as a polyline.
+using Strand = std::vector<Vec>;
+
+struct Pose {
+  Vec shoulder;  // of the arm that holds or shoots the web
+  Vec armRoot;   // where that arm leaves the body: forward of the shoulder as it reaches ahead
+  Vec webHand;   // that arm's hand
+  double body;   // degrees the body leans from hanging straight, feet forward positive
+  double farThigh, farKnee, nearThigh, nearKnee;  // against the body, forward positive
+  double freeArm;                                 // how far the free arm swings forward
+  bool onWeb = false;
+  std::vector<Strand> webs;  // the one he holds or shoots, and those left hanging behind
+};
+
+// Per frame: the body's lean, close to the web's on the swing, and the legs, which trail
+// through its bottom, tuck at its forward end and reach for the next catch; each changes a
+// little at a time, so the swing flows.
+struct Key {
+  double body, farThigh, farKnee, nearThigh, nearKnee, freeArm;
+};
+constexpr Key keys[frameCount] = {
+    {-19, 32, 52, -6, 16, 0.8}, {-10, 38, 62, 0, 24, 0.5},   {0, 48, 74, 10, 36, 0.0},
+    {10, 60, 88, 22, 52, -0.5}, {18, 72, 100, 34, 66, -0.8}, {14, 76, 104, 40, 70, -0.6},
+    {3, 64, 90, 28, 52, -0.1},  {-9, 46, 70, 10, 32, 0.5},
+};
+
+Vec towards(Vec from, Vec to, double reach) {
+  const Vec d = to - from;
+  return from + d * (reach / length(d));
+}
+
+// A curve from a to b bowed sideways by `bow` at its middle.
+Strand bowed(Vec a, Vec b, double bow) {
+  const Vec control = lerp(a, b, 0.5) + perp(b - a) * (bow / length(b - a));
+  Strand points;
+  for (int k = 0; k <= 16; ++k) {
+    const double t = k / 16.0;
+    points.push_back(a * ((1 - t) * (1 - t)) + control * (2 * t * (1 - t)) + b * (t * t));
+  }
+  return points;
+}
+
+// A web he let go of `age` frames ago, hanging from its mast: flung on forward at first,
+// trailing a bow, then falling back until it hangs straight down.
+Strand hangingWeb(Vec mast, int age) {
+  struct Fall {
+    double degrees, shorten, bow;  // from straight down, forward positive
+  };
+  constexpr Fall falls[3] = {{42, 0.9, -14}, {20, 0.88, 10}, {7, 0.96, 5}};
+  const Fall fall = age < 3 ? falls[age] : Fall{0, 1.0, 2};
+  const double reach = (fromMast - armLength) * fall.shorten;
+  return bowed(mast, mast + hanging(fall.degrees) * reach, fall.bow);
+}
+
+// A unit vector `degrees` forward of straight up.
+Vec rising(double degrees) { return {std::sin(radians(degrees)), -std::cos(radians(degrees))}; }
+
+Pose poseAt(int frame) {
+  Pose p;
+  const Key& k = keys[frame];
+  p.body = k.body;
+  p.farThigh = k.farThigh, p.farKnee = k.farKnee, p.nearThigh = k.nearThigh,
+  p.nearKnee = k.nearKnee;
+  p.freeArm = k.freeArm;
+  p.onWeb = frame <= 4;
+  const double top = mastTop;
+  const double lead = mastAt(0) - shoulderX(0);  // the mast's lead when he takes hold
+  const double endY = top + std::sqrt(fromMast * fromMast - lead * lead);
+  const Vec mast{mastAt(frame), top}, next = mast + Vec{double(towerPeriod), 0};
+  if (p.onWeb) {
+    const double dx = shoulderX(frame) - mast.x;
+    p.shoulder = {shoulderX(frame), top + std::sqrt(fromMast * fromMast - dx * dx)};
+    p.armRoot = p.shoulder;
+    p.webHand = towards(p.shoulder, mast, armLength);
+    p.webs.push_back({p.webHand, mast});
+  } else {
+    p.shoulder = {shoulderX(frame), endY - flightRise[frame - 4]};
+    // Let go, the arm follows through forward and up; then it fires a web at the next mast,
+    // which takes hold there. Reaching ahead, it leaves the body forward of the shoulder, below
+    // his chin, clear of his head.
+    const double reach = frame == 7 ? 0.5 : 1.0;
+    const Vec down = hanging(p.body), face = perp(down) * -1.0;
+    p.armRoot = p.shoulder + face * (0.045 * height * reach) + down * (0.03 * height * reach);
+    if (frame == 5) p.webHand = p.armRoot + rising(40) * (armLength * 0.95);
+    if (frame == 6) {
+      p.webHand = p.armRoot + rising(50) * armLength;
+      p.webs.push_back({p.webHand, lerp(p.webHand, next, 0.6)});
+    }
+    if (frame == 7) {
+      p.webHand = towards(p.armRoot, next, armLength);
+      p.webs.push_back({p.webHand, next});
+    }
+    p.webs.push_back(hangingWeb(mast, frame - 5));
+  }
+  // The web let go of one swing earlier hangs from the tower behind until it passes.
+  p.webs.push_back(hangingWeb(mast - Vec{double(towerPeriod), 0}, frame + 3));
+  return p;
+}
+
+// The suit's web: thin lines drawn over one part alone, so they end at its edge.
+void webLine(Canvas& canvas, int part, Vec a, Vec b) { canvas.line(part, a, b, true); }
+
+// Rings of web round `centre`, each an ellipse of `rx` by `ry` turned by `turn`, in short
+// strokes, and spokes from the centre out past the last ring.
+void webRosette(Canvas& canvas, int part, Vec centre, double rx, double ry, double turn, int rings,
+                int spokes, double spokeTurn) {
+  const Vec u{std::cos(turn), std::sin(turn)}, v = perp(u);
+  auto at = [&](double angle, double scale) {
+    return centre + u * (std::cos(angle) * rx * scale) + v * (std::sin(angle) * ry * scale);
+  };
+  for (int k = 0; k < spokes; ++k) {
+    const double angle = spokeTurn + 2 * pi * k / spokes;
+    webLine(canvas, part, at(angle, 0.15), at(angle, 2.0));
+  }
+  for (int ring = 1; ring <= rings; ++ring) {
+    const double scale = double(ring) / rings;
+    constexpr int strokes = 20;
+    for (int k = 0; k < strokes; ++k) {
+      webLine(canvas, part, at(2 * pi * k / strokes, scale), at(2 * pi * (k + 1) / strokes, scale));
+    }
+  }
+}
+
+// Web along a limb from a to b of `radius`: a seam down its middle and rings across it.
+void webAlongLimb(Canvas& canvas, int part, Vec a, Vec b, double radius, int rings) {
+  const Vec side = perp(b - a) * (radius / std::max(length(b - a), 1e-9));
+  webLine(canvas, part, a, b);
+  for (int k = 1; k <= rings; ++k) {
+    const Vec c = lerp(a, b, double(k) / (rings + 1));
+    webLine(canvas, part, c - side, c + side);
+  }
+}
+
+// The masked head in three-quarter view, facing forward: two large white lenses, each in a black
+// rim, the near one wider, on a mask laced with web from the bridge of the nose.
+void drawMask(Canvas& canvas, Vec head, double hr, double tilt, Vec face, Vec down) {
+  const int mask = canvas.newPart();
+  canvas.ellipse(mask, head, hr * 0.86, hr, tilt, redSuit);
+  const Vec bridge = head + face * (hr * 0.38) + down * (hr * 0.05);
+  webRosette(canvas, mask, bridge + down * (hr * 0.1), hr * 0.55, hr * 0.55, tilt, 1, 8, pi / 8);
+  auto lens = [&](double side, double width, double grow) {
+    // A teardrop: broad and high at the outer end, narrowing to the nose.
+    const Vec inner = bridge + face * (side * hr * 0.06) + down * (hr * 0.14);
+    const Vec outer = bridge + face * (side * width) - down * (hr * 0.3);
+    const Vec middle = lerp(inner, outer, 0.55) + down * (hr * 0.05);
+    std::vector<Vec> shape;
+    constexpr int steps = 24;
+    for (int k = 0; k <= steps; ++k) {
+      const double t = double(k) / steps, bulge = std::sin(pi * t);
+      shape.push_back(lerp(inner, outer, t) - down * (bulge * hr * 0.26));
+    }
+    for (int k = steps; k >= 0; --k) {
+      const double t = double(k) / steps, bulge = std::sin(pi * t);
+      shape.push_back(lerp(inner, outer, t) + down * (bulge * (0.22 + 0.26 * t) * hr));
+    }
+    for (Vec& p : shape) p = middle + (p - middle) * grow;
+    return shape;
+  };
+  for (const auto& [side, width] : {std::pair{-1.0, 0.74 * hr}, std::pair{1.0, 0.44 * hr}}) {
+    canvas.polygon(canvas.newPart(), lens(side, width, 1.3), [](Vec) { return 0.0; });
+    canvas.polygon(canvas.newPart(), lens(side, width, 1.0), [](Vec) { return 0.96; });
+  }
+}
+
+// The red front of the suit over the blue sides, tapering to the belt, with the web spreading
+// from the spider on the chest: a body and a head with four legs a side, bent at the knee.
+void drawChest(Canvas& canvas, Vec chest, Vec neck, double h, double tilt, Vec face, Vec down) {
+  const int front = canvas.newPart();
+  canvas.ellipse(front, chest, 0.088 * h, 0.12 * h, tilt, redSuit, [=](Vec p) {
+    return dot(p - chest, face) > -0.05 * h + 0.25 * dot(p - chest, down);
+  });
+  canvas.limb(front, chest - down * (0.04 * h), neck, 0.062 * h, 0.04 * h, redSuit);
+  const Vec emblem = chest + face * (0.02 * h) - down * (0.01 * h);
+  webRosette(canvas, front, emblem, 0.06 * h, 0.065 * h, tilt, 1, 8, pi / 8);
+
+  const double size = 0.042 * h;
+  const int spider = canvas.newPart();
+  canvas.ellipse(spider, emblem + down * (size * 0.3), size * 0.26, size * 0.5, tilt, spiderInk);
+  canvas.ellipse(spider, emblem - down * (size * 0.42), size * 0.2, size * 0.24, tilt, spiderInk);
+  for (double side : {-1.0, 1.0}) {
+    for (int k = 0; k < 4; ++k) {
+      const double rise = 0.7 - 0.45 * k;  // the front legs reach up, the back ones down
+      const Vec root = emblem + down * (size * (0.05 * k - 0.1));
+      const Vec knee = root + face * (side * size * 0.8) - down * (size * (0.3 + 0.4 * rise));
+      const Vec foot = knee + face * (side * size * 0.4) + down * (size * (1.2 - 0.5 * rise));
+      canvas.limb(spider, root, knee, 0.8, 0.7, spiderInk);
+      canvas.limb(spider, knee, foot, 0.7, 0.5, spiderInk);
+    }
+  }
+}
+
+void drawHero(Canvas& canvas, const Pose& pose) {
   const double h = height;
   const int halo = canvas.newHaloPart();
-  if (length(swing.webEnd - swing.hand) > 1) canvas.line(halo, swing.webEnd, swing.hand);
 
-  // The body trails the swing a little; the legs trail it more and tuck at the forward end.
-  const double body = swing.angle - 8 * swing.speed;
-  const Vec down = hanging(body), face = perp(down) * -1.0;
-  const Vec shoulder = swing.shoulder;
+  const Vec down = hanging(pose.body), face = perp(down) * -1.0;
+  const Vec shoulder = pose.shoulder;
   const Vec neck = shoulder - down * (0.035 * h) + face * (0.015 * h);
-  const Vec head = neck - down * (0.08 * h) + face * (0.03 * h);
+  const Vec head = neck - down * (0.09 * h) + face * (0.03 * h);
   const Vec chest = neck + down * (0.1 * h) + face * (0.012 * h);
   const Vec pelvis = neck + down * (0.26 * h);
   const Vec hip = neck + down * (0.28 * h);
   const double tilt = std::atan2(-down.x, down.y);
 
   auto leg = [&](double thigh, double knee) {
-    const Vec k = hip + hanging(body + thigh) * (0.24 * h);
-    const Vec a = k + hanging(body + thigh - knee) * (0.23 * h);
-    const Vec t = a + hanging(body + thigh - knee + 60) * (0.09 * h);
+    const Vec k = hip + hanging(pose.body + thigh) * (0.24 * h);
+    const Vec a = k + hanging(pose.body + thigh - knee) * (0.23 * h);
+    const Vec t = a + hanging(pose.body + thigh - knee + 70) * (0.09 * h);
     return std::array<Vec, 3>{k, a, t};
   };
-  auto drawLeg = [&](int part, const std::array<Vec, 3>& joints, double shade) {
+  auto drawLeg = [&](const std::array<Vec, 3>& joints, double shade) {
     const Material blue{blueSuit.ink - shade, blueSuit.relief},
         red{redSuit.ink - shade, redSuit.relief};
-    canvas.limb(part, hip, joints[0], 0.058 * h, 0.043 * h, blue);
-    canvas.limb(part, joints[0], joints[1], 0.042 * h, 0.03 * h, blue);
+    const int part = canvas.newPart();
+    canvas.limb(part, hip, joints[0], 0.06 * h, 0.046 * h, blue);
+    canvas.limb(part, joints[0], joints[1], 0.045 * h, 0.033 * h, blue);
     const int boot = canvas.newPart();
-    canvas.limb(boot, lerp(joints[0], joints[1], 0.6), joints[1], 0.036 * h, 0.032 * h, red);
-    canvas.limb(boot, joints[1], joints[2], 0.03 * h, 0.021 * h, red);
+    const Vec top = lerp(joints[0], joints[1], 0.6);
+    canvas.limb(boot, top, joints[1], 0.038 * h, 0.034 * h, red);
+    canvas.limb(boot, joints[1], joints[2], 0.032 * h, 0.023 * h, red);
   };
-  auto drawArm = [&](int part, Vec from, Vec elbow, Vec wrist, double shade) {
+  auto drawArm = [&](Vec from, Vec elbow, Vec wrist, double shade) {
     const Material red{redSuit.ink - shade, redSuit.relief};
-    canvas.limb(part, from, elbow, 0.038 * h, 0.03 * h, red);
-    canvas.limb(part, elbow, wrist, 0.03 * h, 0.025 * h, red);
-    canvas.ellipse(part, wrist, 0.031 * h, 0.029 * h, 0, red);
+    const int part = canvas.newPart();
+    canvas.limb(part, from, elbow, 0.04 * h, 0.032 * h, red);
+    canvas.limb(part, elbow, wrist, 0.032 * h, 0.027 * h, red);
+    canvas.ellipse(part, wrist, 0.033 * h, 0.031 * h, 0, red);
+    webAlongLimb(canvas, part, from, elbow, 0.042 * h, 1);
+    webAlongLimb(canvas, part, elbow, wrist, 0.034 * h, 1);
   };
 
-  // The far leg, then the arm on the web, the body, the near leg, the head and the free arm.
-  drawLeg(canvas.newPart(), leg(16 - 8 * swing.speed + 14 * swing.lift, 50 + 14 * swing.lift),
-          0.16);
-  drawArm(canvas.newPart(), shoulder, swing.elbow, swing.hand, 0.12);
+  // The far leg, the arm on the web and the free arm, the body, the near leg and the head: the
+  // free arm reaches forward from the far side, so it leaves the spider on the chest in view.
+  drawLeg(leg(pose.farThigh, pose.farKnee), 0.1);
+  const Vec elbow = lerp(pose.armRoot, pose.webHand, 0.5) +
+                    perp(pose.webHand - pose.armRoot) * (pose.onWeb ? 0.0 : -0.12);
+  drawArm(pose.armRoot, elbow, pose.webHand, 0.12);
+  const Vec freeShoulder = neck + down * (0.045 * h);
+  const Vec freeElbow = freeShoulder + hanging(pose.body + 40 + 30 * pose.freeArm) * (0.16 * h);
+  const Vec freeWrist = freeElbow + hanging(pose.body + 110 + 30 * pose.freeArm) * (0.14 * h);
+  drawArm(freeShoulder, freeElbow, freeWrist, 0.06);
 
   const int torso = canvas.newPart();
-  canvas.limb(torso, chest, pelvis, 0.07 * h, 0.062 * h, blueSuit);
+  canvas.limb(torso, chest, pelvis, 0.078 * h, 0.062 * h, blueSuit);
   canvas.ellipse(torso, pelvis, 0.07 * h, 0.062 * h, tilt, blueSuit);
-  // The red front of the suit over the blue sides.
-  const int front = canvas.newPart();
-  canvas.ellipse(front, chest, 0.085 * h, 0.11 * h, tilt, redSuit, [=](Vec p) {
-    return dot(p - chest, face) > -0.045 * h + 0.2 * dot(p - chest, down);
-  });
-  canvas.limb(front, chest - down * (0.04 * h), neck, 0.06 * h, 0.04 * h, redSuit);
+  drawChest(canvas, chest, neck, h, tilt, face, down);
 
-  drawLeg(canvas.newPart(), leg(44 - 12 * swing.speed + 20 * swing.lift, 84 + 22 * swing.lift), 0);
+  drawLeg(leg(pose.nearThigh, pose.nearKnee), 0);
 
-  // The masked head with one large white lens.
-  const double hr = 0.075 * h;
-  canvas.ellipse(canvas.newPart(), head, hr * 0.86, hr, tilt, redSuit);
-  const Vec brow = head + face * (hr * 0.6) - down * (hr * 0.05);
-  canvas.ellipse(canvas.newPart(), brow - face * (hr * 0.1) - down * (hr * 0.12), hr * 0.44,
-                 hr * 0.28, tilt - 0.5, Material{0.0, 0.0});
-
-  const Vec freeShoulder = neck + down * (0.045 * h);
-  const Vec freeElbow = freeShoulder + hanging(body + 40 + 15 * swing.speed) * (0.16 * h);
-  const Vec freeWrist = freeElbow + hanging(body + 115 + 15 * swing.speed) * (0.14 * h);
-  drawArm(canvas.newPart(), freeShoulder, freeElbow, freeWrist, 0);
+  drawMask(canvas, head, 0.095 * h, tilt, face, down);
   canvas.halo(halo, {1.5, 2.5});
+}
+
+// The webs are bold strokes, two cells wide, in a blank channel cut through whatever lies behind
+// them, so they never read as part of a tower; the hero, drawn after, hides them.
+void cutWebChannels(Canvas& canvas, const std::vector<Strand>& webs) {
+  const int channel = canvas.newPlainPart();
+  for (const Strand& web : webs) {
+    for (std::size_t k = 0; k + 1 < web.size(); ++k)
+      canvas.limb(channel, web[k], web[k + 1], 2.6, 2.6, Material{0.0, 0.0});
+  }
+}
+
+void drawWeb(std::vector<std::string>& lines, const Strand& web) {
+  for (std::size_t k = 0; k + 1 < web.size(); ++k) {
+    Vec a = web[k], b = web[k + 1];
+    if (a.y > b.y) std::swap(a, b);
+    for (int y = int(std::floor(a.y / 2)); y <= int(std::floor(b.y / 2)); ++y) {
+      if (y < 0 || y >= int(lines.size())) continue;
+      const double y0 = std::max(a.y, 2.0 * y), y1 = std::min(b.y, 2.0 * y + 2);
+      if (y1 < y0) continue;
+      auto xAt = [&](double yy) {
+        return a.x + (b.x - a.x) * (yy - a.y) / std::max(b.y - a.y, 1e-9);
+      };
+      const double x0 = std::min(xAt(y0), xAt(y1)), x1 = std::max(xAt(y0), xAt(y1));
+      const int from = int(std::floor(x0 - 0.45)),
+                to = std::max(from + 1, int(std::floor(x1 + 0.45)));
+      std::string& line = lines[std::size_t(y)];
+      for (int x = std::max(0, from); x <= std::min(cols - 1, to); ++x) {
+        if (std::size_t(x) >= line.size()) line.resize(std::size_t(x) + 1, ' ');
+        if (line[std::size_t(x)] == ' ') line[std::size_t(x)] = '#';
+      }
+    }
+  }
+}
+
+// The camera tilts to follow him down through the swing and up in his flight, by half his
+// rise and fall: each frame is cut from a taller picture, lower when he is lower.
+std::array<int, frameCount> cameraRows() {
+  std::array<double, frameCount> y{};
+  for (int f = 0; f < frameCount; ++f) y[std::size_t(f)] = poseAt(f).shoulder.y;
+  const double highest = *std::min_element(y.begin(), y.end());
+  std::array<int, frameCount> camera{};
+  for (int f = 0; f < frameCount; ++f)
+    camera[std::size_t(f)] =
+        std::min(tiltRows, int(std::lround((y[std::size_t(f)] - highest) / 4)));
+  return camera;
+}
+
+// Whether a tower whose mast stands at `mast` hides the cell: the moon shows only round it.
+bool towerHides(double mast, int col, int row) {
+  const double x = col + 0.5, y = 2 * row + 1;
+  return (std::abs(x - mast) <= towerHalf + 1 && y >= towerRoof - 2) ||
+         (std::abs(x - mast) <= crownHalf + 1 && y >= crownRoof - 2) ||
+         (std::abs(x - mast) <= 1.5 && y >= mastTop - 2);
+}
+
+void drawMoon(std::vector<std::string>& lines, int frame) {
+  for (std::size_t r = 0; r < moon.size(); ++r) {
+    const int row = int(moonAt.y) + int(r);
+    std::string& line = lines[std::size_t(row)];
+    const std::string_view text = moon[r];
+    const std::size_t first = text.find_first_not_of(' ');
+    line.resize(std::max(line.size(), std::size_t(moonAt.x) + text.size()), ' ');
+    for (std::size_t c = first; c < text.size(); ++c) {
+      const int col = int(moonAt.x) + int(c);
+      bool hidden = false;
+      for (int copy = -1; copy <= 3; ++copy)
+        hidden = hidden || towerHides(mastAt(frame) + copy * towerPeriod, col, row);
+      char& cell = line[std::size_t(col)];
+      if (cell == ' ' && !hidden) cell = text[c];
+    }
+  }
 }
 
 std::string render() {
   std::string art;
+  const std::array<int, frameCount> camera = cameraRows();
   for (int f = 0; f < frameCount; ++f) {
-    Canvas canvas(cols, rows);
+    Canvas canvas(cols, rows + tiltRows);
     drawSkyline(canvas, f);
-    drawHero(canvas, swingAt(double(f) / frameCount));
+    const Pose pose = poseAt(f);
+    for (int copy = -1; copy * towerPeriod + mastAt(f) - towerHalf < cols; ++copy)
+      drawTower(canvas, mastAt(f) + copy * towerPeriod);
+    cutWebChannels(canvas, pose.webs);
+    drawHero(canvas, pose);
     if (f > 0) art += "\f\n";
     std::vector<std::string> lines = canvas.text();
-    // The moon, behind whatever is drawn over it.
-    for (std::size_t r = 0; r < moon.size(); ++r) {
-      std::string& line = lines[std::size_t(moonAt.y) + r];
-      const std::string_view row = moon[r];
-      const std::size_t first = row.find_first_not_of(' ');
-      line.resize(std::max(line.size(), std::size_t(moonAt.x) + row.size()), ' ');
-      for (std::size_t c = first; c < row.size(); ++c) {
-        char& cell = line[std::size_t(moonAt.x) + c];
-        if (cell == ' ') cell = row[c];
-      }
+    for (const Strand& web : pose.webs) drawWeb(lines, web);
+    drawMoon(lines, f);
+    const int top = camera[std::size_t(f)];
+    for (int r = top; r < top + rows; ++r) {
+      std::string& line = lines[std::size_t(r)];
+      line.erase(line.find_last_not_of(' ') + 1);
+      art += line + "\n";
     }
-    for (const std::string& line : lines) art += line + "\n";
   }
   return art;
 }
