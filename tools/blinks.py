@@ -24,9 +24,14 @@ by 7% the same way in the same frame, grouped when at most two other columns or 
 part them (the letters of a word join; stars scattered over a sky do not). A patch weighs what
 its steps add up to, counted in cells of '@' turning on or off, so a moving outline of thin
 line characters weighs less than half its cells and a solid area of blocks almost four times
-them. The verdict is on the heaviest patch. Guidance calls a flash harmful once it covers about
-a quarter of the central ten degrees of sight, roughly a tenth of a screen; a set fills most of
-a terminal, and even '@' lights only a quarter of its cell, so a patch weighing more than 2% of
+them. A patch is no flash when it is something moving: when the picture around it after the
+step is the picture before shifted by at most eight columns and four rows, so that what lights
+was lit just beside it a frame earlier (a logo bouncing round the screen). Only a whole picture
+that moves passes: a texture crawling inside a still outline, a pattern reversing in place, or a
+thing that changes its brightness as it moves does not match its surroundings shifted. The
+verdict is on the heaviest patch. Guidance calls a flash harmful once it covers about a quarter
+of the central ten degrees of sight, roughly a tenth of a screen; a set fills most of a
+terminal, and even '@' lights only a quarter of its cell, so a patch weighing more than 2% of
 the canvas is called large. A blinking power light or a cursor is well under 1%, a blinking
 word or banner is over. A small set does not fill the terminal, which is at least 80 x 24, so
 a patch must also weigh more than 2% of that: a blinking cursor in a picture of a few lines is
@@ -44,6 +49,8 @@ MOST_CHANGES_A_SECOND = 3
 LARGE_SHARE = 0.02
 SMALLEST_TERMINAL = 80 * 24
 STEP = 0.07
+# The farthest a moving thing may travel in one frame, in columns and rows.
+MOST_SHIFT = (8, 4)
 # Percent of its cell each glyph lights; anything else counts as dense as '@'.
 INK_PERCENT = {
     2: "`", 3: "'-.", 4: ",", 5: ":~", 6: '"_', 7: ";^", 8: "!", 10: "*+r", 11: "()/=\\",
@@ -131,6 +138,24 @@ def patches(cells):
     return groups
 
 
+def shifted_by(patch, before, after, dx, dy):
+    """Whether, around a patch, the picture after is the picture before moved by (dx, dy)."""
+    xs, ys = [x for x, _ in patch], [y for _, y in patch]
+    for y in range(min(ys) - abs(dy) - 1, max(ys) + abs(dy) + 2):
+        for x in range(min(xs) - abs(dx) - 1, max(xs) + abs(dx) + 2):
+            if abs(after.get((x, y), 0.0) - before.get((x - dx, y - dy), 0.0)) >= STEP:
+                return False
+    return True
+
+
+def moved(patch, before, after):
+    """Whether a patch that steps is a picture moving by a small shift rather than a flash."""
+    most_x, most_y = MOST_SHIFT
+    return any(shifted_by(patch, before, after, dx, dy)
+               for dx in range(-most_x, most_x + 1) for dy in range(-most_y, most_y + 1)
+               if (dx, dy) != (0, 0))
+
+
 def heaviest_flash(blinking, shown):
     """The heaviest patch of blinking cells that brighten, or darken, by STEP in one frame, and
     its weight: how many cells of '@' switching on or off would step as much."""
@@ -141,6 +166,8 @@ def heaviest_flash(blinking, shown):
                        for cell in blinking}
             turned = [cell for cell, step in stepped.items() if step >= STEP]
             for patch in patches(turned):
+                if moved(patch, before, after):
+                    continue
                 weight = sum(stepped[cell] for cell in patch) / INK["@"]
                 if weight > heaviest:
                     heaviest, heaviest_patch = weight, patch
@@ -158,6 +185,8 @@ def report(path, pause_ms):
     if not blinking:
         return line + ": ok", False
     weight, patch = heaviest_flash(blinking, shown)
+    if not patch:
+        return line + ", all of them in things that move: ok", False
     share = weight / max(width * height, SMALLEST_TERMINAL)
     area = f"{width}x{height}"
     if width * height < SMALLEST_TERMINAL:
