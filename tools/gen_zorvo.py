@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Draws frames/art/zorvo.txt: Zorvo and his microphone drawn once; the tapping hand, the mouth
-and the words typed into the bubble computed per frame. The finished question then holds for
-three quarters of the loop, steady: blinking it would strobe. --check compares with the
-committed file."""
+"""Draws frames/art/zorvo.txt: Zorvo and his microphone drawn once; the tapping hand, the sound
+it makes, his eyes and his mouth computed per frame. He asks the question in the bubble, which
+stays whole and steady all the loop (typing it anew every loop would stutter), then looks at the
+microphone he keeps tapping, and back at you. --check compares with the committed file."""
 
 import artfile
 
@@ -12,10 +12,6 @@ HEIGHT, WIDTH = 36, 70
 
 WORDS = "CAN YOU HEAR ME?"
 BREAK_AFTER = len("CAN YOU")  # the space there starts the second line
-# One frame of empty bubble with the cursor waiting, then two letters a frame (spaces come free
-# with the letter after them), then the question stays until the loop starts over.
-LETTERS = len(WORDS.replace(" ", ""))
-LETTERS_A_FRAME = 2
 
 GLYPH_ROWS = 5
 GLYPHS = {
@@ -33,7 +29,6 @@ GLYPHS = {
 }
 GLYPH_ADVANCE = 7
 SPACE_ADVANCE = 4
-CURSOR = "_____"
 TEXT_X, TEXT_Y = 11, 2
 LINE_ADVANCE = GLYPH_ROWS + 1
 
@@ -71,15 +66,20 @@ ZORVO = [
     "         |   / \\   |",
     "       __|__|   |__|__",
 ]
-EYES = (8, 4)
-EYES_SHUT_FRAME = 20  # he blinks once while the question waits
-EYES_SHUT = ["%%%%%%%%%%%%%", "% ---- % ----", "%%%%%%%%%%%%%"]
+# He looks at you while he speaks, at the microphone as one tap sounds, then back at you.
+PUPILS = (8, 5)
+LOOKS = {"at you": "( () ) ( () )", "at the mic": "(  ()) (  ())"}
+LOOKING_AT_THE_MIC = range(15, 23)
 MOUTH = (11, 7)
 MOUTHS = {
     "smile": ["       ", " '._.' "],
-    "shut": ["       ", " ----- "],
-    "open": ["  .-.  ", "  '-'  "],
+    "shut": ["       ", "  ---  "],
+    "wide": [" .---. ", " '---' "],
+    "round": ["  .-.  ", "  '-'  "],
 }
+# Three frames a syllable, CAN YOU HEAR ME, then a smile while he waits for an answer.
+SPOKEN = ["wide", "wide", "shut", "round", "round", "shut", "wide", "wide", "shut",
+          "shut", "wide", "wide"]
 
 # The forearm rises from the elbow one column a row; lifting the hand slides it up the arm.
 ELBOW = (ZORVO_X + 30, ZORVO_Y + 12)
@@ -99,18 +99,17 @@ MIC = [
 ]
 MIC_X = ELBOW[0] + HAND_AT_TOUCH + len(HAND[-1]) - 4
 MIC_Y = ELBOW[1] - HAND_AT_TOUCH + 1
-# Two rings at the tap, then the outer one alone as the sound travels.
-SOUND = [["  )  )", "   )  )", "  )  )"], ["     )", "      )", "     )"]]
-
-
-def typed(frame):
-    """How many letters show, and whether the cursor does."""
-    count = min(LETTERS_A_FRAME * frame, LETTERS)
-    return count, count < LETTERS
+# Rings of sound travel out from the microphone and widen, three columns a frame, from the tap.
+RINGS = [
+    (1, 1, [")", " )", ")"]),
+    (4, 0, [" )", "  )", "  )", " )"]),
+    (7, 0, [" )", "  )", "   )", "  )", " )"]),
+]
+RINGS_AFTER_TAP = [[0], [0, 1], [1, 2], [2]]
 
 
 def layout():
-    """After each letter of the words: where the letters so far go, and where the cursor waits."""
+    """Where each letter of the words goes."""
     spots, x, y = [], TEXT_X, TEXT_Y
     for index, char in enumerate(WORDS):
         if index == BREAK_AFTER:
@@ -120,16 +119,12 @@ def layout():
         else:
             spots.append((char, x, y))
             x += GLYPH_ADVANCE
-            yield spots[:], (x, y)
+    return spots
 
 
-def draw_words(canvas, frame):
-    count, cursor = typed(frame)
-    spots, at = ([], (TEXT_X, TEXT_Y)) if count == 0 else list(layout())[count - 1]
-    for char, x, y in spots:
+def draw_words(canvas):
+    for char, x, y in layout():
         canvas.put(x, y, GLYPHS[char])
-    if cursor:
-        canvas.put(at[0], at[1] + GLYPH_ROWS - 1, [CURSOR])
 
 
 def draw_arm(canvas, lift):
@@ -141,25 +136,32 @@ def draw_arm(canvas, lift):
 
 
 def mouth(frame):
-    count, cursor = typed(frame)
-    if count and cursor:
-        return "open" if frame % 2 else "shut"
-    return "smile"
+    return SPOKEN[frame] if frame < len(SPOKEN) else "smile"
+
+
+def draw_face(canvas, frame):
+    look = "at the mic" if frame in LOOKING_AT_THE_MIC else "at you"
+    canvas.put(ZORVO_X + PUPILS[0], ZORVO_Y + PUPILS[1], [LOOKS[look]], opaque=True)
+    canvas.put(ZORVO_X + MOUTH[0], ZORVO_Y + MOUTH[1], MOUTHS[mouth(frame)], opaque=True)
+
+
+def draw_sound(canvas, tap):
+    if tap < len(RINGS_AFTER_TAP):
+        for ring in RINGS_AFTER_TAP[tap]:
+            dx, dy, arc = RINGS[ring]
+            canvas.put(MIC_X + 6 + dx, MIC_Y + dy, arc)
 
 
 def frame_text(frame):
     canvas = artfile.Canvas(WIDTH, HEIGHT)
     canvas.put(BUBBLE_X, 0, BUBBLE)
-    draw_words(canvas, frame)
+    draw_words(canvas)
     canvas.put(ZORVO_X, ZORVO_Y, ZORVO, opaque=True)
-    canvas.put(ZORVO_X + MOUTH[0], ZORVO_Y + MOUTH[1], MOUTHS[mouth(frame)], opaque=True)
-    if frame == EYES_SHUT_FRAME:
-        canvas.put(ZORVO_X + EYES[0], ZORVO_Y + EYES[1], EYES_SHUT, opaque=True)
+    draw_face(canvas, frame)
     canvas.put(MIC_X, MIC_Y, MIC, opaque=True)
     tap = frame % TAP_PERIOD
     draw_arm(canvas, HAND_LIFT[tap])
-    if tap < len(SOUND):
-        canvas.put(MIC_X + 6, MIC_Y + 1, SOUND[tap])
+    draw_sound(canvas, tap)
     return canvas.text()
 
 
