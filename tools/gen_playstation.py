@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Writes frames/art/playstation.txt: a game console with its controller plugged in, under a
-steady PRESS START banner. Only the small power light blinks: two frames at 70 ms change 14
-times a second, which only a few cells may do. --check compares with the committed file."""
+"""Writes frames/art/playstation.txt: a game console with its lid open and its controller
+plugged in, under a steady PRESS START banner, its power light on. The disc spins in the bay: its
+printed label turns a quarter of a turn each frame, so the two frames play it spinning. Two
+frames at 70 ms change 14 times a second, which only a small area of thin strokes may do: the
+label is some fifty cells of '='. --check compares with the committed file."""
+
+import math
 
 import artfile
 
@@ -57,7 +61,7 @@ CONTROLLER_HALF = [
     "             '-------'",
 ]
 
-LID = [
+BAY = [
     "            _.-----------------._",
     "       _.-''                     ''-._",
     "     .'                               '.",
@@ -68,6 +72,26 @@ LID = [
     "       '-._                       _.-'",
     "           ''-----------------''",
 ]
+# The disc in the bay, round its hub. Its label is printed on two opposite sectors, which turn
+# by a quarter of a turn each frame: they look the same after half a turn, so the two frames play
+# the disc spinning.
+DISC_AT = (15, 10)
+DISC = [
+    "         _.-----------._",
+    "    .-''               ''-.",
+    "  .'          .-.          '.",
+    " (           ( o )           )",
+    "  '.          '-'          .'",
+    "    '-..               ..-'",
+    "         ''-----------''",
+]
+DISC_CENTRE = (15, 3)
+DISC_RADII = (15.5, 3.5)  # columns and rows: a circle seen from above the front
+HUB_HALF_WIDTH = 3
+LABEL_AT, LABEL_WIDTH = 45, 60  # degrees
+TURN_A_FRAME = 90
+LABEL = "="
+
 BIG_BUTTON = [" .-----.", "(       )", " '-----'"]
 BUTTON = [" .---.", "(     )", " '---'"]
 # A memory card slot over a controller port.
@@ -97,8 +121,7 @@ FACE_BUTTONS = [
 ]
 SMALL_BUTTON = [".--.", "'--'"]
 
-LIGHT_ON = ["\\ | /", "-(@)-", "/ | \\"]
-LIGHT_OFF = ["", " (.)", ""]
+LIGHT = ["\\ | /", "-(@)-", "/ | \\"]
 LIGHT_AT = (86, 14)
 
 FONT = {
@@ -122,12 +145,38 @@ def big_letters(text):
     return [row.rstrip() for row in rows]
 
 
-def frame(lit):
+def printed(column, row, turn):
+    """Whether a cell of the disc lies on the label, turned by turn degrees."""
+    u = (column - DISC_CENTRE[0]) / DISC_RADII[0]
+    v = (row - DISC_CENTRE[1]) / DISC_RADII[1]
+    off = (math.degrees(math.atan2(v, u)) - LABEL_AT - turn) % 180
+    return min(off, 180 - off) < LABEL_WIDTH / 2
+
+
+def on_hub(column, row):
+    return abs(column - DISC_CENTRE[0]) <= HUB_HALF_WIDTH and abs(row - DISC_CENTRE[1]) <= 1
+
+
+def disc(turn):
+    """The disc with its label turned by turn degrees."""
+    rows = []
+    for row, line in enumerate(DISC):
+        first, last = len(line) - len(line.lstrip()), len(line.rstrip())
+        cells = list(line)
+        for column in range(first + 1, last - 1):
+            if cells[column] == " " and not on_hub(column, row) and printed(column, row, turn):
+                cells[column] = LABEL
+        rows.append("".join(cells))
+    return rows
+
+
+def frame(turn):
     canvas = artfile.Canvas(W, H)
     prompt = big_letters("PRESS START")
     canvas.put((W - max(map(len, prompt))) // 2, PROMPT_TOP, prompt)
     canvas.put(0, CONSOLE_TOP, mirrored(CONSOLE_HALF))
-    canvas.put(8, 9, LID)
+    canvas.put(8, 9, BAY)
+    canvas.put(*DISC_AT, disc(turn))
     canvas.put(58, 12, BIG_BUTTON)
     canvas.put(72, 11, BUTTON)
     canvas.put(83, 11, BUTTON)
@@ -140,12 +189,12 @@ def frame(lit):
     canvas.put(74, 36, FACE_BUTTONS)
     canvas.put(40, 39, SMALL_BUTTON)
     canvas.put(56, 39, SMALL_BUTTON)
-    canvas.put(*LIGHT_AT, LIGHT_ON if lit else LIGHT_OFF)
+    canvas.put(*LIGHT_AT, LIGHT)
     return canvas.text()
 
 
 def render():
-    return artfile.join_frames([frame(True), frame(False)])
+    return artfile.join_frames([frame(0), frame(TURN_A_FRAME)])
 
 
 def main():
