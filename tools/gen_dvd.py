@@ -172,9 +172,10 @@ def screens_of(path) -> list:
 
 
 class Track:
-    """Where the logo is in every picture: the cells that differ from the background."""
+    """Where the logo is in every picture, or every frame's screen: the cells that differ from
+    the background."""
 
-    def __init__(self, pictures, problems, background=None):
+    def __init__(self, pictures, problems, background=None, noun="picture"):
         self.background = background or Counter(
             cell for row in pictures[0] for cell in row
         ).most_common(1)[0][0]
@@ -189,7 +190,7 @@ class Track:
             }
             colours = set(cells.values())
             if len(colours) != 1:
-                problems.append(f"picture {index}: the logo is drawn in {len(colours)} colours")
+                problems.append(f"{noun} {index}: the logo is drawn in {len(colours)} colours")
                 if not colours:
                     return
             left, top = min(x for x, _ in cells), min(y for _, y in cells)
@@ -199,7 +200,7 @@ class Track:
                 self.width = max(x for x, _ in shape) + 1
                 self.height = max(y for _, y in shape) + 1
             elif shape != first_shape:
-                problems.append(f"picture {index}: the logo does not keep its shape")
+                problems.append(f"{noun} {index}: the logo does not keep its shape")
             self.logos.append((left, top, min(colours)))
 
 
@@ -286,7 +287,7 @@ def motion_problems(path) -> list:
     if len(screens) != FRAMES:
         problems.append(f"{len(screens)} frames, not {FRAMES}")
     problems += frame_problems(pictures, screens)
-    track = Track(screens, problems)
+    track = Track(screens, problems, noun="frame")
     if len(track.logos) != len(screens):
         return problems
     Track(pictures, problems, track.background)
