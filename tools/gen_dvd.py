@@ -24,35 +24,33 @@ ROWS_PER_FRAME = 150
 FRAMES = -(-PICTURES * HEIGHT // ROWS_PER_FRAME)
 
 BACKGROUND = (3, 3, 8)
-# One colour per bounce, six bounces a loop, so the colours come round with the motion. They
-# differ in hue but hardly in brightness (relative luminance 0.31 to 0.37), so a change of
-# colour is no flash of the logo's whole area.
+# One colour per bounce, four bounces a loop, so the colours come round with the motion. They
+# differ in hue but hardly in brightness (relative luminance 0.22 to 0.28), so a change of colour
+# is no flash of the logo's whole area. None has more than six digits: every digit past three
+# costs a byte in each of the logo's cells, and the frames must stay under 245 000 bytes.
 PALETTE = [
-    (255, 100, 100),
-    (0, 190, 60),
-    (120, 150, 255),
-    (255, 130, 0),
-    (0, 170, 230),
-    (255, 70, 255),
+    (255, 80, 0),
+    (0, 160, 99),
+    (255, 0, 99),
+    (99, 160, 0),
 ]
 
-LOGO = """\
-#####..##....##.#####.
-##..##.##....##.##..##
-##..##..##..##..##..##
-##..##...####...##..##
-#####.....##....#####.
-......................
-..##################..
-#########....#########
-..##################.."""
+# Letters seven rows tall over a flat disc with its hole.
+LETTER_D = ["#######...", "###..####.", "###....###", "###....###", "###....###", "###..####.",
+            "#######..."]
+LETTER_V = ["###....###", "###....###", ".###..###.", ".###..###.", "..######..", "..######..",
+            "...####..."]
+DISC = ["....########################....", "#############......#############",
+        "....########################...."]
+LOGO = "\n".join([".".join(row) for row in zip(LETTER_D, LETTER_V, LETTER_D)]
+                 + ["." * len(DISC[0])] + DISC)
 
-# The frames at which the logo reaches each wall, near and far in turn, over the loop. Across,
-# the width is crossed in 17 frames each way (4.6 columns a frame); up and down the height in 8
-# frames one way and 9 the other (2.4 and 2.1 rows a frame: about 45 degrees on screen, as cells
-# are twice as tall as wide). Whole frames make the logo touch every wall it turns at; the
-# bounces fall 4 to 8 frames apart.
-ARRIVALS = {"across": [0, 17], "up and down": [5, 13, 22, 30]}
+# The frames at which the logo reaches each wall, near and far in turn, over the loop. The logo
+# is 32 by 11 cells, so it has 68 columns and 17 rows to travel: meeting both sides in a loop of
+# 34 frames takes 4 columns a frame, and the top and bottom 1 row a frame, both whole cells, so
+# every step is the same. The turns up and down fall halfway between those across, so the
+# bounces come every 8 or 9 frames and the logo meets each wall once a loop.
+ARRIVALS = {"across": [0, 17], "up and down": [8, 25]}
 
 CELL = "\x1b[38;2;{};{};{}m\u2588"
 UP = "\x1b[A"
