@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Writes frames/art/playstation.txt: a game console with its lid open and its controller
-plugged in, under a steady PRESS START banner, its power light on. The disc spins in the bay: its
-printed label turns a quarter of a turn each frame, so the two frames play it spinning. Two
-frames at 70 ms change 14 times a second, which only a small area of thin strokes may do: the
-label is some fifty cells of '='. --check compares with the committed file."""
+"""Writes frames/art/playstation.txt: a game console on a table, its lid open and its controller
+plugged in, under a steady PRESS START banner, its power light on. The disc spins in the bay.
+Two frames at 70 ms cannot show which way a pattern turns, as half a turn one way looks like
+half a turn back, so the disc's printed label is drawn as the blur of its motion, a streak
+bright at its head and fading behind: along the top in one frame, heading right, and along the
+bottom in the other, heading left, so the disc turns clockwise. Only the streak changes, some
+sixty cells of thin strokes, small enough to change 14 times a second. --check compares with the
+committed file."""
 
 import math
 
@@ -15,30 +18,16 @@ W, H = 100, 51
 # The outlines are symmetric: each is drawn as its left half and mirrored.
 MIRROR = str.maketrans("/\\()[]<>", "\\/)(][><")
 
-CONSOLE_TOP = 8
+CONSOLE_TOP = 7
 CONSOLE_HALF = [
-    "           " + "_" * 39,
-    "          /",
-    "         /",
-    "        /",
-    "       /",
-    "      /",
-    "     /",
-    "    /",
-    "   /",
-    "  /",
-    " /",
-    "/" + "_" * 49,
-    "|",
-    "|",
-    "|",
-    "|",
-    "|",
-    "|",
-    "|" + "_" * 49,
+    "                " + "_" * 34,
+    *[" " * (15 - row) + "/" for row in range(12)],
+    "   /" + "_" * 46,
+    *["   |"] * 6,
+    "   |" + "_" * 46,
 ]
 
-CONTROLLER_TOP = 32
+CONTROLLER_TOP = 31
 CONTROLLER_HALF = [
     "              _____________",
     "            .'_____________'.",
@@ -60,46 +49,52 @@ CONTROLLER_HALF = [
     "            \\         /",
     "             '-------'",
 ]
+# The front edge of the table everything stands on, from side to side.
+TABLE_TOP = 50
+TABLE = ["_" * W]
 
+BAY_AT = (13, 8)
 BAY = [
-    "            _.-----------------._",
-    "       _.-''                     ''-._",
-    "     .'                               '.",
-    "    /                                   \\",
-    "   |                                     |",
-    "    \\                                   /",
-    "     '.                               .'",
-    "       '-._                       _.-'",
-    "           ''-----------------''",
+    "             _.-----------------._",
+    "      _.--'''                     '''--._",
+    "   .-'                                   '-.",
+    " .'                                         '.",
+    "/                                             \\",
+    "|                                             |",
+    "\\                                             /",
+    " '.                                         .'",
+    "   '-.                                   .-'",
+    "      '--..__                     __..--'",
+    "             ''-----------------''",
 ]
-# The disc in the bay, round its hub. Its label is printed on two opposite sectors, which turn
-# by a quarter of a turn each frame: they look the same after half a turn, so the two frames play
-# the disc spinning.
-DISC_AT = (15, 10)
+DISC_AT = (BAY_AT[0] + 4, BAY_AT[1] + 1)
 DISC = [
-    "         _.-----------._",
-    "    .-''               ''-.",
-    "  .'          .-.          '.",
-    " (           ( o )           )",
-    "  '.          '-'          .'",
-    "    '-..               ..-'",
-    "         ''-----------''",
+    "          _.---------------._",
+    "    _.--''                   ''--._",
+    "  .'                               '.",
+    " /                .-.                \\",
+    "(                ( o )                )",
+    " \\                '-'                /",
+    "  '.                               .'",
+    "    '--.._                   _..--'",
+    "          ''---------------''",
 ]
-DISC_CENTRE = (15, 3)
-DISC_RADII = (15.5, 3.5)  # columns and rows: a circle seen from above the front
+DISC_CENTRE = (19, 4)
+DISC_RADII = (19.5, 4.5)  # columns and rows: a circle seen from above the front
 HUB_HALF_WIDTH = 3
-LABEL_AT, LABEL_WIDTH = 45, 60  # degrees
-TURN_A_FRAME = 90
-LABEL = "="
+# The streak: the printed label at its head, its blur fading behind it, to so many degrees.
+STREAK = [(12, "#"), (40, "="), (80, "-"), (120, ".")]
+HEAD = 40  # degrees counterclockwise from the right, in the first frame
+TURN_A_FRAME = -180
 
 BIG_BUTTON = [" .-----.", "(       )", " '-----'"]
 BUTTON = [" .---.", "(     )", " '---'"]
 # A memory card slot over a controller port.
 PORT = [" ___________", "|___________|", ".-----------.", "|:::::::::::|", "'-----------'"]
-PLUG = [(31, 24, "[===]"), (33, 25, "|")]
+PLUG = [(31, 25, "[===]"), (33, 26, "|")]
 CABLE = [
-    (33, 26, "|"), (33, 27, "|"), (34, 28, "\\"), (35, 29, "'-.________"), (45, 30, "'-."),
-    (48, 31, "\\"), (49, 32, "|"), (49, 33, "|"),
+    (33, 27, "|"), (34, 28, "\\"), (35, 29, "'-.________"), (45, 30, "'-."), (48, 31, "\\"),
+    (49, 32, "|"),
 ]
 DPAD = [
     "    .---.",
@@ -122,7 +117,7 @@ FACE_BUTTONS = [
 SMALL_BUTTON = [".--.", "'--'"]
 
 LIGHT = ["\\ | /", "-(@)-", "/ | \\"]
-LIGHT_AT = (86, 14)
+LIGHT_AT = (79, 15)
 
 FONT = {
     "P": ["###### ", "##   ##", "###### ", "##     ", "##     "],
@@ -145,29 +140,36 @@ def big_letters(text):
     return [row.rstrip() for row in rows]
 
 
-def printed(column, row, turn):
-    """Whether a cell of the disc lies on the label, turned by turn degrees."""
+def streak_at(column, row, head):
+    """What the label leaves at a cell of the disc: its print or its blur, or nothing. The disc
+    turns clockwise, so the streak trails counterclockwise from its head."""
     u = (column - DISC_CENTRE[0]) / DISC_RADII[0]
-    v = (row - DISC_CENTRE[1]) / DISC_RADII[1]
-    off = (math.degrees(math.atan2(v, u)) - LABEL_AT - turn) % 180
-    return min(off, 180 - off) < LABEL_WIDTH / 2
+    v = (DISC_CENTRE[1] - row) / DISC_RADII[1]
+    if math.hypot(u, v) < 0.4:
+        return None
+    angle = math.degrees(math.atan2(v, u))
+    behind = (angle - head) % 360
+    for reach, char in STREAK:
+        if behind < reach:
+            return char
+    return None
 
 
 def on_hub(column, row):
     return abs(column - DISC_CENTRE[0]) <= HUB_HALF_WIDTH and abs(row - DISC_CENTRE[1]) <= 1
 
 
-def disc(turn):
-    """The disc with its label turned by turn degrees."""
-    rows = []
-    for row, line in enumerate(DISC):
+def disc(head):
+    """The disc with its label's streak behind the given head, on the rows between its rims."""
+    rows = [DISC[0], DISC[1]]
+    for row, line in enumerate(DISC[2:-2], start=2):
         first, last = len(line) - len(line.lstrip()), len(line.rstrip())
         cells = list(line)
-        for column in range(first + 1, last - 1):
-            if cells[column] == " " and not on_hub(column, row) and printed(column, row, turn):
-                cells[column] = LABEL
+        for column in range(first + 2, last - 2):
+            if cells[column] == " " and not on_hub(column, row):
+                cells[column] = streak_at(column, row, head) or " "
         rows.append("".join(cells))
-    return rows
+    return rows + DISC[-2:]
 
 
 def frame(turn):
@@ -175,21 +177,22 @@ def frame(turn):
     prompt = big_letters("PRESS START")
     canvas.put((W - max(map(len, prompt))) // 2, PROMPT_TOP, prompt)
     canvas.put(0, CONSOLE_TOP, mirrored(CONSOLE_HALF))
-    canvas.put(8, 9, BAY)
-    canvas.put(*DISC_AT, disc(turn))
-    canvas.put(58, 12, BIG_BUTTON)
-    canvas.put(72, 11, BUTTON)
-    canvas.put(83, 11, BUTTON)
-    canvas.put(27, 21, PORT)
-    canvas.put(60, 21, PORT)
+    canvas.put(*BAY_AT, BAY)
+    canvas.put(*DISC_AT, disc(HEAD + turn))
+    canvas.put(62, 12, BIG_BUTTON)
+    canvas.put(72, 12, BUTTON)
+    canvas.put(80, 12, BUTTON)
+    canvas.put(27, 22, PORT)
+    canvas.put(60, 22, PORT)
     for x, y, text in PLUG + CABLE:
         canvas.put(x, y, [text])
     canvas.put(0, CONTROLLER_TOP, mirrored(CONTROLLER_HALF))
-    canvas.put(13, 36, DPAD)
-    canvas.put(74, 36, FACE_BUTTONS)
-    canvas.put(40, 39, SMALL_BUTTON)
-    canvas.put(56, 39, SMALL_BUTTON)
+    canvas.put(13, CONTROLLER_TOP + 4, DPAD)
+    canvas.put(74, CONTROLLER_TOP + 4, FACE_BUTTONS)
+    canvas.put(40, CONTROLLER_TOP + 7, SMALL_BUTTON)
+    canvas.put(56, CONTROLLER_TOP + 7, SMALL_BUTTON)
     canvas.put(*LIGHT_AT, LIGHT)
+    canvas.put(0, TABLE_TOP, TABLE)
     return canvas.text()
 
 
