@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Draws frames/art/zorvo.txt: Zorvo and his microphone drawn once; the tapping hand, the sound
-it makes, his eyes and his mouth computed per frame. He asks the question in the bubble, which
-stays whole and steady all the loop (typing it anew every loop would stutter), then looks at the
-microphone he keeps tapping, and back at you. --check compares with the committed file."""
+"""Draws frames/art/zorvo.txt: Zorvo at a microphone, tapping it and asking whether you can hear
+him. He and the microphone are drawn once; his tapping forearm, the sound of each tap, his eyes
+and his mouth are computed per frame. The question stays whole in the bubble (a speech bubble
+holds what is said) while his mouth says it, a syllable at a time, all the loop. --check compares
+with the committed file."""
+
+import math
 
 import artfile
 
@@ -29,22 +32,22 @@ GLYPHS = {
 }
 GLYPH_ADVANCE = 7
 SPACE_ADVANCE = 4
-TEXT_X, TEXT_Y = 11, 2
+TEXT_X, TEXT_Y = 10, 2
 LINE_ADVANCE = GLYPH_ROWS + 1
 
+BUBBLE_X = 5
 BUBBLE = [
-    "  .----------------------------------------------------------.",
-    " /                                                            \\",
-    *["|                                                              |"] * 11,
-    " \\                                                            /",
-    "  '-----------.   .------------------------------------------'",
-    "              |  /",
-    "              |/",
+    "  .------------------------------------------------------.",
+    " /                                                        \\",
+    *["|                                                          |"] * 11,
+    " \\                                                        /",
+    "  '-------------.   .------------------------------------'",
+    "                |  /",
+    "                |/",
 ]
-BUBBLE_X = 6
 
-# Zorvo without his tapping forearm and hand, which are drawn per frame from the elbow.
-ZORVO_X, ZORVO_Y = 6, 17
+# Zorvo without his tapping arm, which is drawn per frame; his feet stand on the floor.
+ZORVO_X, ZORVO_Y = 8, 17
 ZORVO = [
     "        o           o",
     "         \\         /",
@@ -58,52 +61,58 @@ ZORVO = [
     "     '.               .'",
     "       '-.._______..-'",
     "           |     |",
-    "       .---'     '---.________",
-    "      /  .         .  ________/",
+    "       .---'     '---.",
+    "      /  .         .",
     "     /  /|         |",
     "    (__/ |         |",
     "         |    _    |",
     "         |   / \\   |",
     "       __|__|   |__|__",
 ]
-# He looks at you while he speaks, at the microphone as one tap sounds, then back at you.
+FLOOR = ["_" * WIDTH]
+# He looks at you while he speaks, at the microphone for one of its taps, then back at you.
 PUPILS = (8, 5)
 LOOKS = {"at you": "( () ) ( () )", "at the mic": "(  ()) (  ())"}
-LOOKING_AT_THE_MIC = range(15, 23)
-MOUTH = (11, 7)
+LOOKING_AT_THE_MIC = range(17, 23)
+MOUTH = (12, 7)
 MOUTHS = {
-    "smile": ["       ", " '._.' "],
-    "shut": ["       ", "  ---  "],
-    "wide": [" .---. ", " '---' "],
-    "round": ["  .-.  ", "  '-'  "],
+    "shut": ["     ", " --- "],
+    "ee": [" ___ ", "'---'"],
+    "ah": [".---.", "'---'"],
+    "o": ["     ", " (o) "],
+    "oo": ["  _  ", " (_) "],
 }
-# Three frames a syllable, CAN YOU HEAR ME, then a smile while he waits for an answer.
-SPOKEN = ["wide", "wide", "shut", "round", "round", "shut", "wide", "wide", "shut",
-          "shut", "wide", "wide"]
-
-# The forearm rises from the elbow one column a row; lifting the hand slides it up the arm.
-ELBOW = (ZORVO_X + 30, ZORVO_Y + 12)
-HAND_AT_TOUCH = 4  # rows of forearm below the hand when the finger meets the microphone
-HAND = ["  __", " /  )___", "/ / ____)"]
-# The hand is on its way up or down in all but one frame of a tap, so he never stands still.
-TAP_PERIOD = 9
-HAND_LIFT = [0, 1, 2, 3, 4, 4, 3, 2, 1]
-MIC = [
-    " .--. ",
-    "(####)",
-    "(####)",
-    " '--' ",
-    *["  ||  "] * 4,
-    " _||_ ",
-    "'----'",
+# CAN, YOU, HEAR, ME? at six frames a syllable, and a breath before he asks again.
+SPOKEN = [
+    "ee", "ah", "ah", "ah", "ee", "shut",
+    "o", "oo", "oo", "oo", "o", "shut",
+    "ee", "ah", "ah", "ee", "ee", "shut",
+    "shut", "ee", "ee", "ee", "o", "shut",
+    "shut", "shut", "shut",
 ]
-MIC_X = ELBOW[0] + HAND_AT_TOUCH + len(HAND[-1]) - 4
-MIC_Y = ELBOW[1] - HAND_AT_TOUCH + 1
-# Rings of sound travel out from the microphone and widen, three columns a frame, from the tap.
+
+# The microphone stands beside his cheek, level with his mouth.
+MIC_AT = (26, 6)
+MIC = [" .--. ", "(####)", "(####)", " '--' ", *["  ||  "] * 7, " _||_ ", "/____\\"]
+GRILLE_RIGHT = MIC_AT[0] + 5  # the column of its right side
+
+# His upper arm reaches out level from the shoulder to the elbow, under the microphone; the
+# forearm stands up from the elbow and swings about it, so it keeps its length while the hand
+# moves. At a reach of 0 his finger touches the side of the grille.
+SHOULDER = (21, 12)
+ELBOW = (36, 13)  # the left side of the forearm at its foot, and the row under it
+FOREARM_ROWS = 5
+HAND = [" .--.", "=(  |"]
+HAND_REACH_0 = -2  # how far the forearm's top leans left when the finger touches the grille
+# Where the hand is in each frame of a tap, in columns from the touch: a quick stroke in, then
+# a slower swing out and back.
+TAP_PERIOD = 9
+TAP = [0, 1, 2, 4, 5, 6, 5, 4, 2]
+# Rings of sound spread out to the right of the microphone from each touch.
 RINGS = [
-    (1, 1, [")", " )", ")"]),
-    (4, 0, [" )", "  )", "  )", " )"]),
-    (7, 0, [" )", "  )", "   )", "  )", " )"]),
+    (9, 0, [")", " )", ")"]),
+    (13, -1, [" )", "  )", "  )", "  )", " )"]),
+    (17, -2, ["  )", "   )", "    )", "    )", "    )", "   )", "  )"]),
 ]
 RINGS_AFTER_TAP = [[0], [0, 1], [1, 2], [2]]
 
@@ -127,41 +136,57 @@ def draw_words(canvas):
         canvas.put(x, y, GLYPHS[char])
 
 
-def draw_arm(canvas, lift):
-    ex, ey = ELBOW
-    rows = HAND_AT_TOUCH + lift
-    for r in range(rows):
-        canvas.put(ex + r, ey - r, ["/ /"], opaque=True)
-    canvas.put(ex + rows, ey - rows - len(HAND) + 1, HAND, opaque=True)
+def nearest(value):
+    return math.floor(value + 0.5)
 
 
-def mouth(frame):
-    return SPOKEN[frame] if frame < len(SPOKEN) else "smile"
+def forearm(lean):
+    """Each row of the forearm from the elbow up: (rows up, columns across, stroke)."""
+    rows = []
+    for up in range(1, FOREARM_ROWS + 1):
+        low, high = nearest(lean * (up - 1)), nearest(lean * up)
+        stroke = "|" if low == high else "/" if high > low else "\\"
+        rows.append((up, nearest(lean * (up - 0.5)), stroke))
+    return rows
+
+
+def draw_arm(canvas, reach):
+    left, top = ZORVO_X + SHOULDER[0], ZORVO_Y + SHOULDER[1]
+    ex, ey = ZORVO_X + ELBOW[0], ZORVO_Y + ELBOW[1]
+    canvas.put(left, top, ["_" * (ex - left)])
+    canvas.put(left + 1, ey, ["_" * (ex - left - 1) + "|_|"], opaque=True)
+    lean = (HAND_REACH_0 + reach) / FOREARM_ROWS
+    for up, across, stroke in forearm(lean):
+        canvas.put(ex + across, ey - up, [stroke + " " + stroke], opaque=True)
+    canvas.put(ex + across - 2, ey - FOREARM_ROWS - len(HAND), HAND, opaque=True)
 
 
 def draw_face(canvas, frame):
     look = "at the mic" if frame in LOOKING_AT_THE_MIC else "at you"
     canvas.put(ZORVO_X + PUPILS[0], ZORVO_Y + PUPILS[1], [LOOKS[look]], opaque=True)
-    canvas.put(ZORVO_X + MOUTH[0], ZORVO_Y + MOUTH[1], MOUTHS[mouth(frame)], opaque=True)
+    canvas.put(ZORVO_X + MOUTH[0], ZORVO_Y + MOUTH[1], MOUTHS[SPOKEN[frame]], opaque=True)
 
 
 def draw_sound(canvas, tap):
     if tap < len(RINGS_AFTER_TAP):
         for ring in RINGS_AFTER_TAP[tap]:
             dx, dy, arc = RINGS[ring]
-            canvas.put(MIC_X + 6 + dx, MIC_Y + dy, arc)
+            canvas.put(ZORVO_X + GRILLE_RIGHT + dx, ZORVO_Y + MIC_AT[1] + dy, arc)
 
 
 def frame_text(frame):
     canvas = artfile.Canvas(WIDTH, HEIGHT)
     canvas.put(BUBBLE_X, 0, BUBBLE)
     draw_words(canvas)
-    canvas.put(ZORVO_X, ZORVO_Y, ZORVO, opaque=True)
+    canvas.put(0, HEIGHT - 1, FLOOR)
+    # The floor shows between his feet.
+    canvas.put(ZORVO_X, ZORVO_Y, ZORVO[:-1], opaque=True)
+    canvas.put(ZORVO_X, ZORVO_Y + len(ZORVO) - 1, ZORVO[-1:])
     draw_face(canvas, frame)
-    canvas.put(MIC_X, MIC_Y, MIC, opaque=True)
+    canvas.put(ZORVO_X + MIC_AT[0], ZORVO_Y + MIC_AT[1], MIC, opaque=True)
     tap = frame % TAP_PERIOD
-    draw_arm(canvas, HAND_LIFT[tap])
     draw_sound(canvas, tap)
+    draw_arm(canvas, TAP[tap])
     return canvas.text()
 
 
