@@ -3,10 +3,10 @@
 plugged in, under a steady PRESS START banner, its power light on. The disc spins in the bay.
 Two frames at 70 ms cannot show which way a pattern turns, as half a turn one way looks like
 half a turn back, so the disc's printed label is drawn as the blur of its motion, a streak
-bright at its head and fading behind: along the top in one frame, heading right, and along the
-bottom in the other, heading left, so the disc turns clockwise. Only the streak changes, some
-sixty cells of thin strokes, small enough to change 14 times a second. --check compares with the
-committed file."""
+bright at its head and fading round the disc behind it: along the top in one frame, heading
+right, and along the bottom in the other, heading left, so the disc turns clockwise. Only the
+streak changes, a hundred cells mostly of dots and dashes, and a few of them heavy, little enough
+to change 14 times a second. --check compares with the committed file."""
 
 import math
 
@@ -83,7 +83,7 @@ DISC_CENTRE = (19, 4)
 DISC_RADII = (19.5, 4.5)  # columns and rows: a circle seen from above the front
 HUB_HALF_WIDTH = 3
 # The streak: the printed label at its head, its blur fading behind it, to so many degrees.
-STREAK = [(12, "#"), (40, "="), (80, "-"), (120, ".")]
+STREAK = [(12, "#"), (40, "="), (90, "-"), (160, ".")]
 HEAD = 40  # degrees counterclockwise from the right, in the first frame
 TURN_A_FRAME = -180
 
