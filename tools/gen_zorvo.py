@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Draws frames/art/zorvo.txt: Zorvo at a microphone, tapping it and asking whether you can hear
-him. He and the microphone are drawn once; his tapping forearm, the sound of each tap, his eyes
-and his mouth are computed per frame. The question stays whole in the bubble (a speech bubble
-holds what is said) while his mouth says it, a syllable at a time, all the loop. --check compares
-with the committed file."""
+"""Draws frames/art/zorvo.txt: Zorvo, turned a little to his left, holds a microphone up to his
+mouth and asks whether you can hear him. He leans in to the microphone and says the question a
+syllable at a time, and each syllable leaves the microphone as a ring of sound that spreads out
+to the right and fades; then he leans back, puts his free hand on his hip, glances at the
+microphone, blinks, and his antennae stand up to listen. The question stays whole in the
+bubble all the loop. Every part is drawn by hand; each frame picks a pose for each. --check
+compares with the committed file."""
 
 import math
 
@@ -41,80 +43,133 @@ BUBBLE = [
     " /                                                        \\",
     *["|                                                          |"] * 11,
     " \\                                                        /",
-    "  '-------------.   .------------------------------------'",
-    "                |  /",
-    "                |/",
-]
-
-# Zorvo without his tapping arm, which is drawn per frame; his feet stand on the floor.
-ZORVO_X, ZORVO_Y = 8, 17
-ZORVO = [
-    "        o           o",
-    "         \\         /",
-    "       .--\\-------/--.",
-    "     .'               '.",
-    "    /    .--.   .--.    \\",
-    "   |    ( () ) ( () )    |",
-    "   |     '--'   '--'     |",
-    "   |                     |",
-    "    \\                   /",
-    "     '.               .'",
-    "       '-.._______..-'",
-    "           |     |",
-    "       .---'     '---.",
-    "      /  .         .",
-    "     /  /|         |",
-    "    (__/ |         |",
-    "         |    _    |",
-    "         |   / \\   |",
-    "       __|__|   |__|__",
+    "  '-------------------------------.    .-----------------'",
+    "                                 /  .'",
+    "                                / .'",
+    "                               /.'",
 ]
 FLOOR = ["_" * WIDTH]
-# He looks at you while he speaks, at the microphone for one of its taps, then back at you.
-PUPILS = (8, 5)
-LOOKS = {"at you": "( () ) ( () )", "at the mic": "(  ()) (  ())"}
-LOOKING_AT_THE_MIC = range(17, 23)
-MOUTH = (12, 7)
-MOUTHS = {
-    "shut": ["     ", " --- "],
-    "ee": [" ___ ", "'---'"],
-    "ah": [".---.", "'---'"],
-    "o": ["     ", " (o) "],
-    "oo": ["  _  ", " (_) "],
+
+# Where Zorvo's picture starts; everything of his below is placed from here.
+ZORVO_X, ZORVO_Y = 11, 15
+
+HEAD_AT = (4, 3)
+HEAD = [
+    "    .-------------.",
+    "  .'               '.",
+    " /                   \\",
+    "|                     |",
+    "|                     |",
+    "|                     |",
+    " \\                   /",
+    "  '.               .'",
+    "    '-.._______..-'",
+]
+# Each antenna grows from a point of the head's top edge; its poses from the tip down to the
+# root, whose column is the left antenna's last and the right one's first. It leans out, bends
+# up at its top, or stands straight up.
+ANTENNA_ROOTS = (11, 19)
+LEFT_ANTENNA = {
+    "out": ["o", " \\", "  \\", "   \\"],
+    "bent": [" o", " |", "  \\", "   \\"],
+    "up": ["   o", "   |", "   |", "   |"],
 }
-# CAN, YOU, HEAR, ME? at six frames a syllable, and a breath before he asks again.
-SPOKEN = [
-    "ee", "ah", "ah", "ah", "ee", "shut",
-    "o", "oo", "oo", "oo", "o", "shut",
-    "ee", "ah", "ah", "ee", "ee", "shut",
-    "shut", "ee", "ee", "ee", "o", "shut",
-    "shut", "shut", "shut",
-]
+RIGHT_ANTENNA = {
+    "out": ["   o", "  /", " /", "/"],
+    "bent": ["  o", "  |", " /", "/"],
+    "up": ["o", "|", "|", "|"],
+}
+# He looks to his left, so his eyes and mouth sit right of the middle of his face.
+EYES_AT = (11, 5)
+EYES = {
+    "at you": [" .--.   .-. ", "( () ) (() )", " '--'   '-' "],
+    "at the mic": [" .--.   .-. ", "(  ()) ( ())", " '--'   '-' "],
+    "shut": [" .--.   .-. ", "(____) (___)", " '--'   '-' "],
+}
+MOUTH_AT = (17, 8)
+MOUTHS = {
+    "shut": ["      ", "  \\_/ ", "      "],
+    "m": ["      ", "  --  ", "      "],
+    "ah": [" .--. ", "(    )", " '--' "],
+    "eh": ["      ", " .--. ", " '--' "],
+    "oh": ["  .-. ", " (   )", "  '-' "],
+    "oo": ["      ", "  .-. ", "  '-' "],
+    "ee": [".----.", "'----'", "      "],
+}
 
-# The microphone stands beside his cheek, level with his mouth.
-MIC_AT = (26, 6)
-MIC = [" .--. ", "(####)", "(####)", " '--' ", *["  ||  "] * 7, " _||_ ", "/____\\"]
-GRILLE_RIGHT = MIC_AT[0] + 5  # the column of its right side
-
-# His upper arm reaches out level from the shoulder to the elbow, under the microphone; the
-# forearm stands up from the elbow and swings about it, so it keeps its length while the hand
-# moves. At a reach of 0 his finger touches the side of the grille.
-SHOULDER = (21, 12)
-ELBOW = (36, 13)  # the left side of the forearm at its foot, and the row under it
-FOREARM_ROWS = 5
-HAND = [" .--.", "=(  |"]
-HAND_REACH_0 = -2  # how far the forearm's top leans left when the finger touches the grille
-# Where the hand is in each frame of a tap, in columns from the touch: a quick stroke in, then
-# a slower swing out and back.
-TAP_PERIOD = 9
-TAP = [0, 1, 2, 4, 5, 6, 5, 4, 2]
-# Rings of sound spread out to the right of the microphone from each touch.
-RINGS = [
-    (9, 0, [")", " )", ")"]),
-    (13, -1, [" )", "  )", "  )", "  )", " )"]),
-    (17, -2, ["  )", "   )", "    )", "    )", "    )", "   )", "  )"]),
+BODY_AT = (-3, 12)
+BODY = [
+    "            |     |",
+    "        .---'     '---.",
+    "          .         .",
+    "          |         |",
+    "          |         |",
+    "          |         |",
+    "          |    _    |",
+    "          |   / \\   |",
+    "       ___|__|   |__|___",
 ]
-RINGS_AFTER_TAP = [[0], [0, 1], [1, 2], [2]]
+# The hand that holds the microphone: the upper arm falls from the shoulder to the elbow and
+# the forearm rises from it to the fist under the microphone.
+MIC_ARM_AT = (18, 13)
+MIC_ARM = [
+    "        / /",
+    "\\ \\    / /",
+    " \\ \\  / /",
+    "  \\ \\/ /",
+    "   \\__/",
+]
+MIC_AT = (25, 7)
+MIC = [" .--.", "(####)", "(####)", " \\##/", " _||_", "(____)"]
+MIC_CENTRE = (27.5, 8.5)
+# His other arm hangs by his side, and rests on his hip while he listens.
+FREE_ARM_AT = (-3, 14)
+FREE_ARMS = {
+    "down": ["       /  .", "      /  /|", "     (__/ |"],
+    "hip": ["       /  .", "      /  /|", "      \\  \\|", "       \\__\\"],
+}
+
+# Each syllable leaves the microphone as a ring that spreads out a few columns a frame and
+# fades as it goes.
+RING_START = 6
+RING_FADE = [")", ")", ")", ")", ":", "."]
+RING_REACH_DEGREES = 55
+RING_ROWS = 4  # the most rows a ring reaches above or below the microphone
+
+# Frame by frame: the mouth, where he looks, his lean to the microphone (columns), his
+# antennae (left, right) and his free arm. CAN, YOU, HEAR, ME?, then he listens.
+# When each syllable starts, and how fast its ring spreads: HEAR and ME? are louder.
+SYLLABLES = [(0, 2), (5, 2), (10, 3), (15, 3)]
+TIMELINE = [
+    # mouth, eyes,          lean, antennae,        free arm
+    ("eh", "at you", 1, ("out", "out"), "down"),
+    ("ah", "at you", 1, ("out", "out"), "down"),
+    ("ah", "at you", 1, ("out", "bent"), "down"),
+    ("eh", "at you", 1, ("out", "out"), "down"),
+    ("m", "at you", 1, ("out", "out"), "down"),
+    ("eh", "at you", 1, ("out", "out"), "down"),
+    ("oo", "at you", 1, ("out", "out"), "down"),
+    ("oh", "at you", 1, ("bent", "out"), "down"),
+    ("oo", "at you", 1, ("out", "out"), "down"),
+    ("m", "at you", 1, ("out", "bent"), "down"),
+    ("ah", "at you", 1, ("out", "out"), "down"),
+    ("eh", "at you", 1, ("out", "bent"), "down"),
+    ("ee", "at you", 1, ("out", "out"), "down"),
+    ("oh", "at you", 1, ("out", "out"), "down"),
+    ("m", "at you", 1, ("out", "out"), "down"),
+    ("m", "at you", 1, ("bent", "out"), "down"),
+    ("eh", "at you", 1, ("out", "out"), "down"),
+    ("ee", "at you", 1, ("out", "bent"), "down"),
+    ("ee", "at you", 1, ("out", "out"), "down"),
+    ("shut", "at you", 1, ("out", "out"), "down"),
+    ("shut", "at the mic", 0, ("bent", "out"), "hip"),
+    ("shut", "at the mic", 0, ("out", "out"), "hip"),
+    ("shut", "at the mic", 0, ("bent", "bent"), "hip"),
+    ("shut", "shut", 0, ("up", "up"), "hip"),
+    ("shut", "at you", 0, ("up", "up"), "hip"),
+    ("shut", "at you", 0, ("bent", "bent"), "down"),
+    ("shut", "at you", 1, ("out", "bent"), "down"),
+]
 
 
 def layout():
@@ -136,57 +191,54 @@ def draw_words(canvas):
         canvas.put(x, y, GLYPHS[char])
 
 
-def nearest(value):
-    return math.floor(value + 0.5)
+def put(canvas, at, picture, dx=0, opaque=True):
+    canvas.put(ZORVO_X + at[0] + dx, ZORVO_Y + at[1], picture, opaque=opaque)
 
 
-def forearm(lean):
-    """Each row of the forearm from the elbow up: (rows up, columns across, stroke)."""
-    rows = []
-    for up in range(1, FOREARM_ROWS + 1):
-        low, high = nearest(lean * (up - 1)), nearest(lean * up)
-        stroke = "|" if low == high else "/" if high > low else "\\"
-        rows.append((up, nearest(lean * (up - 0.5)), stroke))
-    return rows
+def draw_head(canvas, pose):
+    mouth, eyes, lean, antennae, _ = pose
+    put(canvas, HEAD_AT, HEAD, lean)
+    left, right = antennae
+    put(canvas, (ANTENNA_ROOTS[0] - 3, HEAD_AT[1] - 3), LEFT_ANTENNA[left], lean, opaque=False)
+    put(canvas, (ANTENNA_ROOTS[1], HEAD_AT[1] - 3), RIGHT_ANTENNA[right], lean, opaque=False)
+    put(canvas, EYES_AT, EYES[eyes], lean)
+    put(canvas, MOUTH_AT, MOUTHS[mouth], lean)
 
 
-def draw_arm(canvas, reach):
-    left, top = ZORVO_X + SHOULDER[0], ZORVO_Y + SHOULDER[1]
-    ex, ey = ZORVO_X + ELBOW[0], ZORVO_Y + ELBOW[1]
-    canvas.put(left, top, ["_" * (ex - left)])
-    canvas.put(left + 1, ey, ["_" * (ex - left - 1) + "|_|"], opaque=True)
-    lean = (HAND_REACH_0 + reach) / FOREARM_ROWS
-    for up, across, stroke in forearm(lean):
-        canvas.put(ex + across, ey - up, [stroke + " " + stroke], opaque=True)
-    canvas.put(ex + across - 2, ey - FOREARM_ROWS - len(HAND), HAND, opaque=True)
+def ring(radius):
+    """The cells of a ring of sound of the given radius round the microphone, right of it."""
+    cx, cy = MIC_CENTRE
+    cells = {}
+    for step in range(-RING_REACH_DEGREES, RING_REACH_DEGREES + 1):
+        angle = math.radians(step)
+        x = round(cx + radius * math.cos(angle))
+        y = round(cy + radius * math.sin(angle) / 2)
+        if abs(y - cy) <= RING_ROWS:
+            cells[y] = max(cells.get(y, x), x)
+    return cells
 
 
-def draw_face(canvas, frame):
-    look = "at the mic" if frame in LOOKING_AT_THE_MIC else "at you"
-    canvas.put(ZORVO_X + PUPILS[0], ZORVO_Y + PUPILS[1], [LOOKS[look]], opaque=True)
-    canvas.put(ZORVO_X + MOUTH[0], ZORVO_Y + MOUTH[1], MOUTHS[SPOKEN[frame]], opaque=True)
-
-
-def draw_sound(canvas, tap):
-    if tap < len(RINGS_AFTER_TAP):
-        for ring in RINGS_AFTER_TAP[tap]:
-            dx, dy, arc = RINGS[ring]
-            canvas.put(ZORVO_X + GRILLE_RIGHT + dx, ZORVO_Y + MIC_AT[1] + dy, arc)
+def draw_sound(canvas, frame):
+    for start, speed in SYLLABLES:
+        age = (frame - start) % FRAMES
+        if age < len(RING_FADE):
+            for y, x in ring(RING_START + speed * age).items():
+                put(canvas, (x, y), [RING_FADE[age]], opaque=False)
 
 
 def frame_text(frame):
+    pose = TIMELINE[frame]
     canvas = artfile.Canvas(WIDTH, HEIGHT)
     canvas.put(BUBBLE_X, 0, BUBBLE)
     draw_words(canvas)
     canvas.put(0, HEIGHT - 1, FLOOR)
-    # The floor shows between his feet.
-    canvas.put(ZORVO_X, ZORVO_Y, ZORVO[:-1], opaque=True)
-    canvas.put(ZORVO_X, ZORVO_Y + len(ZORVO) - 1, ZORVO[-1:])
-    draw_face(canvas, frame)
-    canvas.put(ZORVO_X + MIC_AT[0], ZORVO_Y + MIC_AT[1], MIC, opaque=True)
-    tap = frame % TAP_PERIOD
-    draw_sound(canvas, tap)
-    draw_arm(canvas, TAP[tap])
+    draw_sound(canvas, frame)
+    put(canvas, BODY_AT, BODY[:-1])
+    put(canvas, (BODY_AT[0], BODY_AT[1] + len(BODY) - 1), BODY[-1:], opaque=False)
+    put(canvas, FREE_ARM_AT, FREE_ARMS[pose[4]])
+    put(canvas, MIC_ARM_AT, MIC_ARM)
+    draw_head(canvas, pose)
+    put(canvas, MIC_AT, MIC)
     return canvas.text()
 
 
