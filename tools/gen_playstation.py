@@ -1,14 +1,11 @@
 #!/usr/bin/env python3
-"""Writes frames/art/playstation.txt: a game console on a table, its lid open and its controller
-plugged in, under a steady PRESS START banner, its power light on. The disc spins in the bay.
-Two frames at 70 ms cannot show which way a pattern turns, as half a turn one way looks like
-half a turn back, so the disc's printed label is drawn as the blur of its motion, a streak
-bright at its head and fading round the disc behind it: along the top in one frame, heading
-right, and along the bottom in the other, heading left, so the disc turns clockwise. Only the
-streak changes, a hundred cells mostly of dots and dashes, and a few of them heavy, little enough
-to change 14 times a second. --check compares with the committed file."""
-
-import math
+"""Writes frames/art/playstation.txt: a game console seen from above the front, its lid open on
+a disc that rests in its bay, its power light on, and its controller plugged into the first port,
+the cable hanging from the plug in front of the console and running into the top of the
+controller, under a steady PRESS START. Two frames at 70 ms alternate fourteen times a second:
+anything that changes between them flickers, and no pattern can show which way it turns. So the
+disc lies still, and only the small light that shows the drive at work changes, as such a light
+flickers. --check compares with the committed file."""
 
 import artfile
 
@@ -18,16 +15,69 @@ W, H = 100, 51
 # The outlines are symmetric: each is drawn as its left half and mirrored.
 MIRROR = str.maketrans("/\\()[]<>", "\\/)(][><")
 
+FONT = {
+    "P": ["###### ", "##   ##", "###### ", "##     ", "##     "],
+    "R": ["###### ", "##   ##", "###### ", "##  ## ", "##   ##"],
+    "E": ["#######", "##     ", "#####  ", "##     ", "#######"],
+    "S": [" ######", "##     ", " ##### ", "     ##", "###### "],
+    "T": ["#######", "  ###  ", "  ###  ", "  ###  ", "  ###  "],
+    "A": ["  ###  ", " ## ## ", "##   ##", "#######", "##   ##"],
+    " ": ["   "] * 5,
+}
+PROMPT_TOP = 1
+
+# The console's top, narrowing toward the back, over its front face, as wide as the picture.
 CONSOLE_TOP = 7
 CONSOLE_HALF = [
-    "                " + "_" * 34,
-    *[" " * (15 - row) + "/" for row in range(12)],
-    "   /" + "_" * 46,
-    *["   |"] * 6,
-    "   |" + "_" * 46,
+    " " * 13 + "_" * 37,
+    *[" " * (12 - row) + "/" for row in range(12)],
+    "/" + "_" * 49,
+    *["|"] * 7,
+    "|" + "_" * 49,
 ]
 
-CONTROLLER_TOP = 31
+BAY_AT = (10, 8)
+BAY = [
+    "             _.-----------------._",
+    "      _.--'''                     '''--._",
+    "   .-'                                   '-.",
+    " .'                                         '.",
+    "/                                             \\",
+    "|                                             |",
+    "\\                                             /",
+    " '.                                         .'",
+    "   '-.                                   .-'",
+    "      '--..__                     __..--'",
+    "             ''-----------------''",
+]
+DISC_AT = (BAY_AT[0] + 7, BAY_AT[1] + 2)
+DISC = [
+    "        _.-------------._",
+    "   _.-''      .---.      ''-._",
+    " .'          (  o  )          '.",
+    "(             '---'             )",
+    " '.                           .'",
+    "   '-.._                 _..-'",
+    "        ''-------------''",
+]
+
+OPEN_BUTTON = [" .-----.", "(       )", " '-----'"]
+BUTTON = [" .---.", "(     )", " '---'"]
+POWER_LIGHT = (77, 13)
+DRIVE_LIGHT = (81, 13)
+DRIVE_LIGHTS = ["(*)", "(.)"]  # lit, then all but out
+
+# A memory card slot over each controller port, on the front face.
+SLOT = [" ___________", "[___________]"]
+PORT = [".-----------.", "|:::::::::::|", "'-----------'"]
+SLOTS_AT = [(26, 22), (61, 22)]
+PORTS_AT = [(26, 24), (61, 24)]
+# The controller's plug sits in the first port and stands out in front of the console, over
+# its bottom edge.
+PLUG_AT = (29, 25)
+PLUG = [".-----.", "|     |", "|_____|", " \   /"]
+
+CONTROLLER_TOP = 32
 CONTROLLER_HALF = [
     "              _____________",
     "            .'_____________'.",
@@ -49,53 +99,6 @@ CONTROLLER_HALF = [
     "            \\         /",
     "             '-------'",
 ]
-# The front edge of the table everything stands on, from side to side.
-TABLE_TOP = 50
-TABLE = ["_" * W]
-
-BAY_AT = (13, 8)
-BAY = [
-    "             _.-----------------._",
-    "      _.--'''                     '''--._",
-    "   .-'                                   '-.",
-    " .'                                         '.",
-    "/                                             \\",
-    "|                                             |",
-    "\\                                             /",
-    " '.                                         .'",
-    "   '-.                                   .-'",
-    "      '--..__                     __..--'",
-    "             ''-----------------''",
-]
-DISC_AT = (BAY_AT[0] + 4, BAY_AT[1] + 1)
-DISC = [
-    "          _.---------------._",
-    "    _.--''                   ''--._",
-    "  .'                               '.",
-    " /                .-.                \\",
-    "(                ( o )                )",
-    " \\                '-'                /",
-    "  '.                               .'",
-    "    '--.._                   _..--'",
-    "          ''---------------''",
-]
-DISC_CENTRE = (19, 4)
-DISC_RADII = (19.5, 4.5)  # columns and rows: a circle seen from above the front
-HUB_HALF_WIDTH = 3
-# The streak: the printed label at its head, its blur fading behind it, to so many degrees.
-STREAK = [(12, "#"), (40, "="), (90, "-"), (160, ".")]
-HEAD = 40  # degrees counterclockwise from the right, in the first frame
-TURN_A_FRAME = -180
-
-BIG_BUTTON = [" .-----.", "(       )", " '-----'"]
-BUTTON = [" .---.", "(     )", " '---'"]
-# A memory card slot over a controller port.
-PORT = [" ___________", "|___________|", ".-----------.", "|:::::::::::|", "'-----------'"]
-PLUG = [(31, 25, "[===]"), (33, 26, "|")]
-CABLE = [
-    (33, 27, "|"), (34, 28, "\\"), (35, 29, "'-.________"), (45, 30, "'-."), (48, 31, "\\"),
-    (49, 32, "|"),
-]
 DPAD = [
     "    .---.",
     "    | ^ |",
@@ -116,19 +119,15 @@ FACE_BUTTONS = [
 ]
 SMALL_BUTTON = [".--.", "'--'"]
 
-LIGHT = ["\\ | /", "-(@)-", "/ | \\"]
-LIGHT_AT = (79, 15)
-
-FONT = {
-    "P": ["###### ", "##   ##", "###### ", "##     ", "##     "],
-    "R": ["###### ", "##   ##", "###### ", "##  ## ", "##   ##"],
-    "E": ["#######", "##     ", "#####  ", "##     ", "#######"],
-    "S": [" ######", "##     ", " ##### ", "     ##", "###### "],
-    "T": ["#######", "  ###  ", "  ###  ", "  ###  ", "  ###  "],
-    "A": ["  ###  ", " ## ## ", "##   ##", "#######", "##   ##"],
-    " ": ["   "] * 5,
-}
-PROMPT_TOP = 1
+# The cable, from under the plug to where it goes into the top of the controller.
+CABLE = [
+    (32, 29, "|"),
+    (32, 30, "\\"),
+    (33, 31, "'-.______________."),
+    (50, 32, "\\"),
+    (50, 33, "|"),
+    (50, 34, "|"),
+]
 
 
 def mirrored(halves):
@@ -140,68 +139,43 @@ def big_letters(text):
     return [row.rstrip() for row in rows]
 
 
-def streak_at(column, row, head):
-    """What the label leaves at a cell of the disc: its print or its blur, or nothing. The disc
-    turns clockwise, so the streak trails counterclockwise from its head."""
-    u = (column - DISC_CENTRE[0]) / DISC_RADII[0]
-    v = (DISC_CENTRE[1] - row) / DISC_RADII[1]
-    if math.hypot(u, v) < 0.4:
-        return None
-    angle = math.degrees(math.atan2(v, u))
-    behind = (angle - head) % 360
-    for reach, char in STREAK:
-        if behind < reach:
-            return char
-    return None
-
-
-def on_hub(column, row):
-    return abs(column - DISC_CENTRE[0]) <= HUB_HALF_WIDTH and abs(row - DISC_CENTRE[1]) <= 1
-
-
-def disc(head):
-    """The disc with its label's streak behind the given head, on the rows between its rims."""
-    rows = [DISC[0], DISC[1]]
-    for row, line in enumerate(DISC[2:-2], start=2):
-        first, last = len(line) - len(line.lstrip()), len(line.rstrip())
-        cells = list(line)
-        for column in range(first + 2, last - 2):
-            if cells[column] == " " and not on_hub(column, row):
-                cells[column] = streak_at(column, row, head) or " "
-        rows.append("".join(cells))
-    return rows + DISC[-2:]
-
-
-def frame(turn):
-    canvas = artfile.Canvas(W, H)
-    prompt = big_letters("PRESS START")
-    canvas.put((W - max(map(len, prompt))) // 2, PROMPT_TOP, prompt)
+def draw_console(canvas, frame):
     canvas.put(0, CONSOLE_TOP, mirrored(CONSOLE_HALF))
     canvas.put(*BAY_AT, BAY)
-    canvas.put(*DISC_AT, disc(HEAD + turn))
-    canvas.put(62, 12, BIG_BUTTON)
-    canvas.put(72, 12, BUTTON)
-    canvas.put(80, 12, BUTTON)
-    canvas.put(27, 22, PORT)
-    canvas.put(60, 22, PORT)
-    for x, y, text in PLUG + CABLE:
-        canvas.put(x, y, [text])
+    canvas.put(*DISC_AT, DISC, opaque=True)
+    canvas.put(59, 12, OPEN_BUTTON)
+    canvas.put(67, 9, BUTTON)
+    canvas.put(77, 9, BUTTON)
+    canvas.put(*POWER_LIGHT, ["(@)"])
+    canvas.put(*DRIVE_LIGHT, [DRIVE_LIGHTS[frame]])
+    for at in SLOTS_AT:
+        canvas.put(*at, SLOT)
+    for at in PORTS_AT:
+        canvas.put(*at, PORT)
+
+
+def draw_controller(canvas):
     canvas.put(0, CONTROLLER_TOP, mirrored(CONTROLLER_HALF))
     canvas.put(13, CONTROLLER_TOP + 4, DPAD)
     canvas.put(74, CONTROLLER_TOP + 4, FACE_BUTTONS)
     canvas.put(40, CONTROLLER_TOP + 7, SMALL_BUTTON)
     canvas.put(56, CONTROLLER_TOP + 7, SMALL_BUTTON)
-    canvas.put(*LIGHT_AT, LIGHT)
-    canvas.put(0, TABLE_TOP, TABLE)
+
+
+def frame(index):
+    canvas = artfile.Canvas(W, H)
+    prompt = big_letters("PRESS START")
+    canvas.put((W - max(map(len, prompt))) // 2, PROMPT_TOP, prompt)
+    draw_console(canvas, index)
+    draw_controller(canvas)
+    for x, y, text in CABLE:
+        canvas.put(x, y, [text])
+    canvas.put(*PLUG_AT, PLUG, opaque=True)
     return canvas.text()
 
 
-def render():
-    return artfile.join_frames([frame(0), frame(TURN_A_FRAME)])
-
-
 def main():
-    artfile.write_or_check({ART: render()})
+    artfile.write_or_check({ART: artfile.join_frames([frame(0), frame(1)])})
 
 
 if __name__ == "__main__":
