@@ -8,6 +8,7 @@ bubble all the loop. Every part is drawn by hand; each frame picks a pose for ea
 compares with the committed file."""
 
 import math
+from collections import namedtuple
 
 import artfile
 
@@ -43,10 +44,10 @@ BUBBLE = [
     " /                                                        \\",
     *["|                                                          |"] * 11,
     " \\                                                        /",
-    "  '-------------------------------.    .-----------------'",
-    "                                 /  .'",
-    "                                / .'",
-    "                               /.'",
+    "  '----------------------------------.    .--------------'",
+    "                                    /  .'",
+    "                                   / .'",
+    "                                  /.'",
 ]
 FLOOR = ["_" * WIDTH]
 
@@ -119,7 +120,8 @@ MIC_ARM = [
     "  \\ \\/ /",
     "   \\__/",
 ]
-MIC_AT = (25, 7)
+# The microphone at his mouth, and lowered a little along his forearm while he listens.
+MIC_AT = {"up": (25, 7), "lowered": (24, 8)}
 MIC = [" .--.", "(####)", "(####)", " \\##/", " _||_", "(____)"]
 MIC_CENTRE = (27.5, 8.5)
 # His other arm hangs by his side, and rests on his hip while he listens.
@@ -136,40 +138,43 @@ RING_FADE = [")", ")", ")", ")", ":", "."]
 RING_REACH_DEGREES = 55
 RING_ROWS = 4  # the most rows a ring reaches above or below the microphone
 
-# Frame by frame: the mouth, where he looks, his lean to the microphone (columns), his
-# antennae (left, right) and his free arm. CAN, YOU, HEAR, ME?, then he listens.
 # When each syllable starts, and how fast its ring spreads: HEAR and ME? are louder.
 SYLLABLES = [(0, 2), (5, 2), (10, 3), (15, 3)]
+
+# Frame by frame: the mouth, where he looks, his lean to the microphone (columns), his
+# antennae (left, right), his free arm and the microphone. CAN, YOU, HEAR, ME?, then he listens.
+Pose = namedtuple("Pose", "mouth eyes lean antennae free_arm mic")
 TIMELINE = [
-    # mouth, eyes,          lean, antennae,        free arm
-    ("eh", "at you", 1, ("out", "out"), "down"),
-    ("ah", "at you", 1, ("out", "out"), "down"),
-    ("ah", "at you", 1, ("out", "bent"), "down"),
-    ("eh", "at you", 1, ("out", "out"), "down"),
-    ("m", "at you", 1, ("out", "out"), "down"),
-    ("eh", "at you", 1, ("out", "out"), "down"),
-    ("oo", "at you", 1, ("out", "out"), "down"),
-    ("oh", "at you", 1, ("bent", "out"), "down"),
-    ("oo", "at you", 1, ("out", "out"), "down"),
-    ("m", "at you", 1, ("out", "bent"), "down"),
-    ("ah", "at you", 1, ("out", "out"), "down"),
-    ("eh", "at you", 1, ("out", "bent"), "down"),
-    ("ee", "at you", 1, ("out", "out"), "down"),
-    ("oh", "at you", 1, ("out", "out"), "down"),
-    ("m", "at you", 1, ("out", "out"), "down"),
-    ("m", "at you", 1, ("bent", "out"), "down"),
-    ("eh", "at you", 1, ("out", "out"), "down"),
-    ("ee", "at you", 1, ("out", "bent"), "down"),
-    ("ee", "at you", 1, ("out", "out"), "down"),
-    ("shut", "at you", 1, ("out", "out"), "down"),
-    ("shut", "at the mic", 0, ("bent", "out"), "hip"),
-    ("shut", "at the mic", 0, ("out", "out"), "hip"),
-    ("shut", "at the mic", 0, ("bent", "bent"), "hip"),
-    ("shut", "shut", 0, ("up", "up"), "hip"),
-    ("shut", "at you", 0, ("up", "up"), "hip"),
-    ("shut", "at you", 0, ("bent", "bent"), "down"),
-    ("shut", "at you", 1, ("out", "bent"), "down"),
+    # mouth, eyes,          lean, antennae,        free arm, microphone
+    ("eh", "at you", 1, ("out", "out"), "down", "up"),
+    ("ah", "at you", 1, ("out", "out"), "down", "up"),
+    ("ah", "at you", 1, ("out", "bent"), "down", "up"),
+    ("eh", "at you", 1, ("out", "out"), "down", "up"),
+    ("m", "at you", 1, ("out", "out"), "down", "up"),
+    ("eh", "at you", 1, ("out", "out"), "down", "up"),
+    ("oo", "at you", 1, ("out", "out"), "down", "up"),
+    ("oh", "at you", 1, ("bent", "out"), "down", "up"),
+    ("oo", "at you", 1, ("out", "out"), "down", "up"),
+    ("m", "at you", 1, ("out", "bent"), "down", "up"),
+    ("ah", "at you", 1, ("out", "out"), "down", "up"),
+    ("eh", "at you", 1, ("out", "bent"), "down", "up"),
+    ("ee", "at you", 1, ("out", "out"), "down", "up"),
+    ("oh", "at you", 1, ("out", "out"), "down", "up"),
+    ("m", "at you", 1, ("out", "out"), "down", "up"),
+    ("m", "at you", 1, ("bent", "out"), "down", "up"),
+    ("eh", "at you", 1, ("out", "out"), "down", "up"),
+    ("ee", "at you", 1, ("out", "bent"), "down", "up"),
+    ("ee", "at you", 1, ("out", "out"), "down", "up"),
+    ("shut", "at you", 1, ("out", "out"), "down", "up"),
+    ("shut", "at the mic", 0, ("bent", "out"), "hip", "up"),
+    ("shut", "at the mic", 0, ("out", "out"), "hip", "lowered"),
+    ("shut", "at the mic", 0, ("bent", "bent"), "hip", "lowered"),
+    ("shut", "shut", 0, ("up", "up"), "hip", "lowered"),
+    ("shut", "at you", 0, ("up", "up"), "hip", "lowered"),
+    ("shut", "at you", 0, ("bent", "bent"), "down", "lowered"),
+    ("shut", "at you", 1, ("out", "bent"), "down", "up"),
 ]
+TIMELINE = [Pose(*pose) for pose in TIMELINE]
 
 
 def layout():
@@ -196,7 +201,7 @@ def put(canvas, at, picture, dx=0, opaque=True):
 
 
 def draw_head(canvas, pose):
-    mouth, eyes, lean, antennae, _ = pose
+    mouth, eyes, lean, antennae = pose.mouth, pose.eyes, pose.lean, pose.antennae
     put(canvas, HEAD_AT, HEAD, lean)
     left, right = antennae
     put(canvas, (ANTENNA_ROOTS[0] - 3, HEAD_AT[1] - 3), LEFT_ANTENNA[left], lean, opaque=False)
@@ -235,10 +240,10 @@ def frame_text(frame):
     draw_sound(canvas, frame)
     put(canvas, BODY_AT, BODY[:-1])
     put(canvas, (BODY_AT[0], BODY_AT[1] + len(BODY) - 1), BODY[-1:], opaque=False)
-    put(canvas, FREE_ARM_AT, FREE_ARMS[pose[4]])
+    put(canvas, FREE_ARM_AT, FREE_ARMS[pose.free_arm])
     put(canvas, MIC_ARM_AT, MIC_ARM)
     draw_head(canvas, pose)
-    put(canvas, MIC_AT, MIC)
+    put(canvas, MIC_AT[pose.mic], MIC)
     return canvas.text()
 
 
