@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Draws frames/art/zorvo.txt: Zorvo, turned a little to his left, holds a microphone up to his
-mouth and asks whether you can hear him. He leans in to the microphone and says the question a
-syllable at a time, and each syllable leaves the microphone as a ring of sound that spreads out
-to the right and fades; then he leans back, puts his free hand on his hip, glances at the
-microphone, blinks, and his antennae stand up to listen. The question stays whole in the
-bubble all the loop. Every part is drawn by hand; each frame picks a pose for each. --check
-compares with the committed file."""
+"""Draws frames/art/zorvo.txt: Zorvo, turned a little to his left, holds a microphone at his chin
+and asks whether you can hear him. He says the question a syllable at a time, and each syllable
+leaves his mouth as an arc of sound that spreads over the microphone at one steady speed and
+fades; then he smiles and listens, his antennae rising slowly and settling again, and blinks.
+The question stays whole in the bubble all the loop. Everything but his face, his antennae and
+the sound is drawn once; each frame picks a pose for each of those. --check compares with the
+committed file."""
 
 import math
 from collections import namedtuple
@@ -38,23 +38,30 @@ SPACE_ADVANCE = 4
 TEXT_X, TEXT_Y = 10, 2
 LINE_ADVANCE = GLYPH_ROWS + 1
 
-BUBBLE_X = 5
+BUBBLE_X, BUBBLE_WIDTH = 5, 60
 BUBBLE = [
     "  .------------------------------------------------------.",
     " /                                                        \\",
     *["|                                                          |"] * 11,
     " \\                                                        /",
-    "  '----------------------------------.    .--------------'",
-    "                                    /  .'",
-    "                                   / .'",
-    "                                  /.'",
 ]
-FLOOR = ["_" * WIDTH]
+# The ground, and a few pebbles in front of it so that he does not stand on the canvas's edge.
+GROUND = [
+    "_" * WIDTH,
+    "      .              `                 .                  `       .",
+]
+GROUND_Y = HEIGHT - len(GROUND)
 
-# Where Zorvo's picture starts; everything of his below is placed from here.
-ZORVO_X, ZORVO_Y = 11, 15
+# Where Zorvo's head starts; every part of him, and the bubble's tail, is placed from here.
+ZORVO_X, ZORVO_Y = 17, 18
 
-HEAD_AT = (4, 3)
+# The tail leaves the bubble's bottom edge through a gap, runs down beside his face and points
+# at his mouth.
+TAIL_GAP = (30, 36)  # the columns of the gap's two corners
+TAIL_AT = (25, -3)
+TAIL = ["    /    .'", "   /   .'", "  /  .'", " / .'", "/.'", "'"]
+
+HEAD_AT = (0, 0)
 HEAD = [
     "    .-------------.",
     "  .'               '.",
@@ -66,115 +73,79 @@ HEAD = [
     "  '.               .'",
     "    '-.._______..-'",
 ]
-# Each antenna grows from a point of the head's top edge; its poses from the tip down to the
-# root, whose column is the left antenna's last and the right one's first. It leans out, bends
-# up at its top, or stands straight up.
-ANTENNA_ROOTS = (11, 19)
-LEFT_ANTENNA = {
-    "out": ["o", " \\", "  \\", "   \\"],
-    "bent": [" o", " |", "  \\", "   \\"],
-    "up": ["   o", "   |", "   |", "   |"],
-}
-RIGHT_ANTENNA = {
-    "out": ["   o", "  /", " /", "/"],
-    "bent": ["  o", "  |", " /", "/"],
-    "up": ["o", "|", "|", "|"],
-}
-# He looks to his left, so his eyes and mouth sit right of the middle of his face.
-EYES_AT = (11, 5)
+# His body stands on two legs set apart, whose shoes rest on the ground line.
+BODY_AT = (1, 9)
+BODY = [
+    "   .---'     '---.",
+    "  /  .  \\___/  .",
+    " /  /|         |",
+    "(__/ |         |",
+    "     '---------'",
+    "      / /   \\ \\",
+    "    _/ /     \\ \\_",
+]
+SHOES_AT = (4, GROUND_Y - ZORVO_Y)
+SHOES = ["(__/_______\\__)"]
+# The hand that holds the microphone at his chin: the upper arm falls from the shoulder to the
+# elbow and the forearm rises from it to the fist round the handle.
+MIC_ARM_AT = (17, 10)
+MIC_ARM = [
+    "\\ \\    _||_",
+    " \\ \\  (____)",
+    "  \\ \\  / /",
+    "   \\ \\/ /",
+    "    \\__/",
+]
+MIC_AT = (23, 7)
+MIC = [" .--.", "(####)", " \\##/"]
+
+# Each antenna grows from a point of the head's top edge, the left one leaning out to the left
+# and the right one to the right; its poses from the tip down, leaning out, halfway up, and
+# standing up.
+LEFT_ANTENNA_AT = (4, -3)
+RIGHT_ANTENNA_AT = (15, -3)
+LEFT_ANTENNA = ["o  ", " \\ ", "  \\"], [" o ", "  \\", "  |"], ["  o", "  |", "  |"]
+RIGHT_ANTENNA = ["  o", " / ", "/  "], [" o ", "/  ", "|  "], ["o  ", "|  ", "|  "]
+
+# He looks to his left, so his eyes and mouth sit right of the middle of his face. Every mouth
+# is centred on the same column, so that it opens and closes without sliding.
+EYES_AT = (6, 1)
 EYES = {
-    "at you": [" .--.   .-. ", "( () ) (() )", " '--'   '-' "],
-    "at the mic": [" .--.   .-. ", "(  ()) ( ())", " '--'   '-' "],
+    "open": [" .--.   .-. ", "( () ) (() )", " '--'   '-' "],
+    "half": [" .--.   .-. ", "(=()=) (=())", " '--'   '-' "],
     "shut": [" .--.   .-. ", "(____) (___)", " '--'   '-' "],
 }
-MOUTH_AT = (17, 8)
+MOUTH_AT = (15, 4)
 MOUTHS = {
-    "shut": ["      ", "  \\_/ ", "      "],
-    "m": ["      ", "  --  ", "      "],
-    "ah": [" .--. ", "(    )", " '--' "],
+    "smile": ["      ", " \\__/ ", "      "],
+    "m": ["      ", " (==) ", "      "],
     "eh": ["      ", " .--. ", " '--' "],
-    "oh": ["  .-. ", " (   )", "  '-' "],
-    "oo": ["      ", "  .-. ", "  '-' "],
-    "ee": [".----.", "'----'", "      "],
+    "ah": [" .--. ", "(    )", " '--' "],
+    "oh": ["  ..  ", " (  ) ", "  ''  "],
+    "ee": ["      ", ".----.", " '--' "],
 }
+SOUND_FROM = (21, 5)  # where the mouth's sound leaves his face
 
-BODY_AT = (-3, 12)
-BODY = [
-    "            |     |",
-    "        .---'     '---.",
-    "          .         .",
-    "          |         |",
-    "          |         |",
-    "          |         |",
-    "          |    _    |",
-    "          |   / \\   |",
-    "       ___|__|   |__|___",
+# Each syllable leaves the mouth as an arc that spreads two columns a frame and fades.
+SYLLABLE_FRAMES = 5
+SYLLABLES = 4
+ARC_START, ARC_SPEED = 3, 2
+ARC_LIFE = 6
+ARC_FADING = 2  # its last frames, drawn dotted
+ARC_FROM, ARC_TO = -40, 45  # degrees below the mouth's level
+
+MOUTH_TIMELINE = [
+    "eh", "ah", "ah", "ah", "eh",  # CAN
+    "ee", "oh", "oh", "oh", "eh",  # YOU
+    "ee", "ee", "ah", "ah", "eh",  # HEAR
+    "m", "ee", "ee", "ee", "eh",  # ME?
+    *["smile"] * 7,
 ]
-# The hand that holds the microphone: the upper arm falls from the shoulder to the elbow and
-# the forearm rises from it to the fist under the microphone.
-MIC_ARM_AT = (18, 13)
-MIC_ARM = [
-    "        / /",
-    "\\ \\    / /",
-    " \\ \\  / /",
-    "  \\ \\/ /",
-    "   \\__/",
-]
-# The microphone at his mouth, and lowered a little along his forearm while he listens.
-MIC_AT = {"up": (25, 7), "lowered": (24, 8)}
-MIC = [" .--.", "(####)", "(####)", " \\##/", " _||_", "(____)"]
-MIC_CENTRE = (27.5, 8.5)
-# His other arm hangs by his side, and rests on his hip while he listens.
-FREE_ARM_AT = (-3, 14)
-FREE_ARMS = {
-    "down": ["       /  .", "      /  /|", "     (__/ |"],
-    "hip": ["       /  .", "      /  /|", "      \\  \\|", "       \\__\\"],
-}
-
-# Each syllable leaves the microphone as a ring that spreads out a few columns a frame and
-# fades as it goes.
-RING_START = 6
-RING_FADE = [")", ")", ")", ")", ":", "."]
-RING_REACH_DEGREES = 55
-RING_ROWS = 4  # the most rows a ring reaches above or below the microphone
-
-# When each syllable starts, and how fast its ring spreads: HEAR and ME? are louder.
-SYLLABLES = [(0, 2), (5, 2), (10, 3), (15, 3)]
-
-# Frame by frame: the mouth, where he looks, his lean to the microphone (columns), his
-# antennae (left, right), his free arm and the microphone. CAN, YOU, HEAR, ME?, then he listens.
-Pose = namedtuple("Pose", "mouth eyes lean antennae free_arm mic")
-TIMELINE = [
-    # mouth, eyes,          lean, antennae,        free arm, microphone
-    ("eh", "at you", 1, ("out", "out"), "down", "up"),
-    ("ah", "at you", 1, ("out", "out"), "down", "up"),
-    ("ah", "at you", 1, ("out", "bent"), "down", "up"),
-    ("eh", "at you", 1, ("out", "out"), "down", "up"),
-    ("m", "at you", 1, ("out", "out"), "down", "up"),
-    ("eh", "at you", 1, ("out", "out"), "down", "up"),
-    ("oo", "at you", 1, ("out", "out"), "down", "up"),
-    ("oh", "at you", 1, ("bent", "out"), "down", "up"),
-    ("oo", "at you", 1, ("out", "out"), "down", "up"),
-    ("m", "at you", 1, ("out", "bent"), "down", "up"),
-    ("ah", "at you", 1, ("out", "out"), "down", "up"),
-    ("eh", "at you", 1, ("out", "bent"), "down", "up"),
-    ("ee", "at you", 1, ("out", "out"), "down", "up"),
-    ("oh", "at you", 1, ("out", "out"), "down", "up"),
-    ("m", "at you", 1, ("out", "out"), "down", "up"),
-    ("m", "at you", 1, ("bent", "out"), "down", "up"),
-    ("eh", "at you", 1, ("out", "out"), "down", "up"),
-    ("ee", "at you", 1, ("out", "bent"), "down", "up"),
-    ("ee", "at you", 1, ("out", "out"), "down", "up"),
-    ("shut", "at you", 1, ("out", "out"), "down", "up"),
-    ("shut", "at you", 0, ("bent", "out"), "down", "up"),
-    ("shut", "at the mic", 0, ("out", "out"), "hip", "up"),
-    ("shut", "at the mic", 0, ("bent", "bent"), "hip", "lowered"),
-    ("shut", "shut", 0, ("up", "up"), "hip", "lowered"),
-    ("shut", "at you", 0, ("up", "up"), "hip", "lowered"),
-    ("shut", "at you", 0, ("bent", "bent"), "down", "lowered"),
-    ("shut", "at you", 1, ("out", "bent"), "down", "up"),
-]
-TIMELINE = [Pose(*pose) for pose in TIMELINE]
+# Then he listens: his antennae rise over two frames, he blinks, and they settle over two.
+ANTENNA_TIMELINE = [0] * 21 + [1, 2, 2, 2, 1, 0]
+EYES_TIMELINE = ["open"] * 23 + ["half", "shut", "half", "open"]
+Pose = namedtuple("Pose", "mouth antennae eyes")
+TIMELINE = [Pose(*pose) for pose in zip(MOUTH_TIMELINE, ANTENNA_TIMELINE, EYES_TIMELINE)]
 
 
 def layout():
@@ -196,54 +167,65 @@ def draw_words(canvas):
         canvas.put(x, y, GLYPHS[char])
 
 
-def put(canvas, at, picture, dx=0, opaque=True):
-    canvas.put(ZORVO_X + at[0] + dx, ZORVO_Y + at[1], picture, opaque=opaque)
-
-
-def draw_head(canvas, pose):
-    mouth, eyes, lean, antennae = pose.mouth, pose.eyes, pose.lean, pose.antennae
-    put(canvas, HEAD_AT, HEAD, lean)
-    left, right = antennae
-    put(canvas, (ANTENNA_ROOTS[0] - 3, HEAD_AT[1] - 3), LEFT_ANTENNA[left], lean, opaque=False)
-    put(canvas, (ANTENNA_ROOTS[1], HEAD_AT[1] - 3), RIGHT_ANTENNA[right], lean, opaque=False)
-    put(canvas, EYES_AT, EYES[eyes], lean)
-    put(canvas, MOUTH_AT, MOUTHS[mouth], lean)
-
-
-def ring(radius):
-    """The cells of a ring of sound of the given radius round the microphone, right of it."""
-    cx, cy = MIC_CENTRE
+def arc_cells(radius):
+    """The cell an arc of this radius round the mouth crosses in each row, with the character
+    that follows it: ')' where it runs straight down, a slant where it turns back toward him."""
+    cx, cy = ZORVO_X + SOUND_FROM[0], ZORVO_Y + SOUND_FROM[1]
+    columns = {}
+    for y in range(math.floor(cy - radius / 2), math.ceil(cy + radius / 2) + 1):
+        sine = 2 * (y - cy) / radius
+        if abs(sine) <= 1 and ARC_FROM <= math.degrees(math.asin(sine)) <= ARC_TO:
+            columns[y] = round(cx + radius * math.sqrt(1 - sine * sine))
     cells = {}
-    for step in range(-RING_REACH_DEGREES, RING_REACH_DEGREES + 1):
-        angle = math.radians(step)
-        x = round(cx + radius * math.cos(angle))
-        y = round(cy + radius * math.sin(angle) / 2)
-        if abs(y - cy) <= RING_ROWS:
-            cells[y] = max(cells.get(y, x), x)
+    for y, x in columns.items():
+        inner = columns.get(y + (1 if y < cy else -1), x)
+        cells[y] = (x, ")" if x >= inner or y == cy else "\\" if y < cy else "/")
     return cells
 
 
 def draw_sound(canvas, frame):
-    for start, speed in SYLLABLES:
-        age = (frame - start) % FRAMES
-        if age < len(RING_FADE):
-            for y, x in ring(RING_START + speed * age).items():
-                put(canvas, (x, y), [RING_FADE[age]], opaque=False)
+    for syllable in range(SYLLABLES):
+        age = frame - syllable * SYLLABLE_FRAMES
+        if not 0 <= age < ARC_LIFE:
+            continue
+        fading = age >= ARC_LIFE - ARC_FADING
+        for y, (x, char) in arc_cells(ARC_START + ARC_SPEED * age).items():
+            if not fading or y % 2 == 0:
+                canvas.put(x, y, [char])
+
+
+def put(canvas, at, picture, opaque=False):
+    canvas.put(ZORVO_X + at[0], ZORVO_Y + at[1], picture, opaque=opaque)
+
+
+def draw_bubble(canvas):
+    canvas.put(BUBBLE_X, 0, BUBBLE)
+    left, right = (ZORVO_X + x - BUBBLE_X for x in TAIL_GAP)
+    edge = "'" + "-" * (left - 3) + "." + " " * (right - left - 1) + "."
+    edge += "-" * (BUBBLE_WIDTH - 4 - right) + "'"
+    canvas.put(BUBBLE_X + 2, len(BUBBLE), [edge])
+    put(canvas, TAIL_AT, TAIL)
+    draw_words(canvas)
+
+
+def draw_zorvo(canvas, pose):
+    put(canvas, BODY_AT, BODY, opaque=True)
+    put(canvas, SHOES_AT, SHOES)
+    put(canvas, MIC_ARM_AT, MIC_ARM, opaque=True)
+    put(canvas, HEAD_AT, HEAD, opaque=True)
+    put(canvas, LEFT_ANTENNA_AT, LEFT_ANTENNA[pose.antennae])
+    put(canvas, RIGHT_ANTENNA_AT, RIGHT_ANTENNA[pose.antennae])
+    put(canvas, EYES_AT, EYES[pose.eyes])
+    put(canvas, MOUTH_AT, MOUTHS[pose.mouth])
+    put(canvas, MIC_AT, MIC, opaque=True)
 
 
 def frame_text(frame):
-    pose = TIMELINE[frame]
     canvas = artfile.Canvas(WIDTH, HEIGHT)
-    canvas.put(BUBBLE_X, 0, BUBBLE)
-    draw_words(canvas)
-    canvas.put(0, HEIGHT - 1, FLOOR)
+    draw_bubble(canvas)
+    canvas.put(0, GROUND_Y, GROUND)
     draw_sound(canvas, frame)
-    put(canvas, BODY_AT, BODY[:-1])
-    put(canvas, (BODY_AT[0], BODY_AT[1] + len(BODY) - 1), BODY[-1:], opaque=False)
-    put(canvas, FREE_ARM_AT, FREE_ARMS[pose.free_arm])
-    put(canvas, MIC_ARM_AT, MIC_ARM)
-    draw_head(canvas, pose)
-    put(canvas, MIC_AT[pose.mic], MIC)
+    draw_zorvo(canvas, TIMELINE[frame])
     return canvas.text()
 
 
