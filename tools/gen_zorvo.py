@@ -129,7 +129,7 @@ SOUND_FROM = (21, 5)  # where the mouth's sound leaves his face
 # Each syllable leaves the mouth as an arc that spreads two columns a frame and fades.
 SYLLABLE_FRAMES = 5
 SYLLABLES = 4
-ARC_START, ARC_SPEED = 3, 2
+ARC_START, ARC_SPEED = 4, 2
 ARC_LIFE = 6
 ARC_FADING = 2  # its last frames, drawn dotted
 ARC_FROM, ARC_TO = -40, 45  # degrees below the mouth's level
