@@ -4,8 +4,8 @@ lid open on a disc that lies in its bay, and its controller plugged into the fir
 cable running from the plug down into the top of the controller, under PRESS START. Two frames
 at 70 ms alternate fourteen times a second, so whatever changes between them flickers: nothing
 large changes. The disc lies still; small things answer each other instead, as a console's
-lights and a title screen's pointers do: the two drive lights take turns, and the pointers
-either side of PRESS START step in and out. --check compares with the committed file."""
+lights and a title screen's pointer do: the two drive lights take turns, and the pointer before
+PRESS START steps toward the words and back. --check compares with the committed file."""
 
 import math
 
@@ -28,9 +28,9 @@ FONT = {
 }
 LETTER_GAP, WORD_GAP = 2, 5
 PROMPT_TOP = 1
-# A pointer either side of the words, stepping a column toward them and back.
+# A pointer before the words, stepping a column toward them and back.
 POINTER = ["##", " ##", "  ##", " ##", "##"]
-POINTER_GAP = (4, 3)  # blank columns between a pointer and the words, frame by frame
+POINTER_GAP = (4, 3)  # blank columns between the pointer and the words, frame by frame
 
 # The console's top narrows toward the back; its front face stands under its front edge. Each
 # side of the top comes down onto the top of a side wall.
@@ -139,13 +139,11 @@ def draw_prompt(canvas, frame):
 
 def console_half():
     back = CONSOLE_SIDE + CONSOLE_SLOPE_ROWS
-    front = CONSOLE_BACK + CONSOLE_SLOPE_ROWS + 1
     half = [" " * back + "_" * (W // 2 - back)]
     half += [" " * (back - 1 - row) + "/" for row in range(CONSOLE_SLOPE_ROWS)]
     half += [" " * CONSOLE_SIDE + "|" + "_" * (W // 2 - CONSOLE_SIDE - 1)]
     half += [" " * CONSOLE_SIDE + "|"] * (CONSOLE_FRONT_ROWS - 1)
     half += [" " * CONSOLE_SIDE + "|" + "_" * (W // 2 - CONSOLE_SIDE - 1)]
-    assert len(half) == front - CONSOLE_BACK + CONSOLE_FRONT_ROWS + 1
     return half
 
 

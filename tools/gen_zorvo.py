@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws frames/art/zorvo.txt: Zorvo, turned a little to his left, holds a microphone at his chin
 and asks whether you can hear him. He says the question a syllable at a time, and each syllable
-leaves his mouth as an arc of sound that spreads over the microphone at one steady speed and
+leaves his mouth as an arc of sound that spreads out past the microphone at one steady speed and
 fades; then he smiles and listens, his antennae rising slowly and settling again, and blinks.
 The question stays whole in the bubble all the loop. Everything but his face, his antennae and
 the sound is drawn once; each frame picks a pose for each of those. --check compares with the
