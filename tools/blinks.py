@@ -19,21 +19,25 @@ flash, nor is a '-' or '_' line that moves, while '@' or '#' turning to blank, o
 cell blinks when it changes more than three times in any one second of the looping stream (a
 second is 1000 ms / pause frames).
 
-A flash is an area that lights up, or goes dark, at once: a patch is blinking cells that step
-by 7% the same way in the same frame, grouped when at most two other columns or one other row
-part them (the letters of a word join; stars scattered over a sky do not). A patch weighs what
-its steps add up to, counted in cells of '@' turning on or off, so a moving outline of thin
-line characters weighs less than half its cells and a solid area of blocks almost four times
-them. Light that moves is no flash: the front edge of a figure brightens as its back edge darkens,
-and the area round them stays as bright. So a patch weighs no more than the area round it gains
-(or loses) in all, over the patch's bounds widened each way by as far as the patch is long, as
-guidance measures a flash by the brightness of an area. The verdict is on the heaviest patch. Guidance calls a flash harmful once it covers about
-a quarter of the central ten degrees of sight, roughly a tenth of a screen; a set fills most of
-a terminal, and even '@' lights only a quarter of its cell, so a patch weighing more than 2% of
-the canvas is called large. A blinking power light or a cursor is well under 1%, a blinking
-word or banner is over. A small set does not fill the terminal, which is at least 80 x 24, so
-a patch must also weigh more than 2% of that: a blinking cursor in a picture of a few lines is
-no flash.
+A flash is an area that lights up, or goes dark, at once: a patch is blinking cells that step by
+7% the same way in the same frame, grouped when at most two other columns or one other row part
+them (the letters of a word join; stars scattered over a sky do not). A patch weighs what its
+steps add up to, counted in cells of '@' turning on or off, so a moving outline of thin line
+characters weighs less than half its cells and a solid area of blocks almost four times them.
+Light that moves is no flash. A patch is no flash at all when the picture around it after the
+step is the picture before shifted by at most eight columns and four rows, as a logo bouncing
+round the screen is. Otherwise, a figure that moves lights its front edge as its back edge
+darkens, and the area round them stays as bright: so a patch weighs no more than the area round
+it gains (or loses) in all, over the patch's bounds widened each way by as far as the patch is
+long, as guidance measures a flash by the brightness of an area. A pattern that reverses in
+place (a checkerboard, stripes) is not excused that way: most of its cells that light have a
+neighbour that darkens, where what moves darkens only behind it. The verdict is on the heaviest
+patch. Guidance calls a flash harmful once it covers about a quarter of the central ten degrees
+of sight, roughly a tenth of a screen; a set fills most of a terminal, and even '@' lights only
+a quarter of its cell, so a patch weighing more than 2% of the canvas is called large. A
+blinking power light or a cursor is well under 1%, a blinking word or banner is over. A small
+set does not fill the terminal, which is at least 80 x 24, so a patch must also weigh more than
+2% of that: a blinking cursor in a picture of a few lines is no flash.
 """
 import argparse
 import re
@@ -47,6 +51,8 @@ MOST_CHANGES_A_SECOND = 3
 LARGE_SHARE = 0.02
 SMALLEST_TERMINAL = 80 * 24
 STEP = 0.07
+# The farthest a whole picture that moves may travel in one frame, in columns and rows.
+MOST_SHIFT = (8, 4)
 # Percent of its cell each glyph lights; anything else counts as dense as '@'.
 INK_PERCENT = {
     2: "`", 3: "'-.", 4: ",", 5: ":~", 6: '"_', 7: ";^", 8: "!", 10: "*+r", 11: "()/=\\",
@@ -146,6 +152,33 @@ def summed_steps(before, after, width, height):
     return table
 
 
+def shifted_by(patch, before, after, dx, dy):
+    """Whether, around a patch, the picture after is the picture before moved by (dx, dy)."""
+    xs, ys = [x for x, _ in patch], [y for _, y in patch]
+    for y in range(min(ys) - abs(dy) - 1, max(ys) + abs(dy) + 2):
+        for x in range(min(xs) - abs(dx) - 1, max(xs) + abs(dx) + 2):
+            if abs(after.get((x, y), 0.0) - before.get((x - dx, y - dy), 0.0)) >= STEP:
+                return False
+    return True
+
+
+def moved(patch, before, after):
+    """Whether a patch that steps is a whole picture moving by a small shift."""
+    most_x, most_y = MOST_SHIFT
+    return any(shifted_by(patch, before, after, dx, dy)
+               for dx in range(-most_x, most_x + 1) for dy in range(-most_y, most_y + 1)
+               if (dx, dy) != (0, 0))
+
+
+def interleaved(patch, stepped):
+    """Whether most of the patch's cells have a neighbour stepping the other way: a pattern
+    reversing in place (a checkerboard, stripes), where what moves darkens only behind it."""
+    against = sum(1 for x, y in patch
+                  if any(stepped.get(cell, 0.0) <= -STEP
+                         for cell in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1))))
+    return against >= 0.75 * len(patch)
+
+
 def net_step_around(table, patch):
     """How much brighter the patch's bounds are after the step, widened each way by as far as
     the patch is long (a cell counting as half as wide as it is tall): a front edge's reach takes
@@ -177,8 +210,13 @@ def heaviest_flash(blinking, shown):
                 if steps <= heaviest:
                     continue
                 table = table or summed_steps(before, after, width, height)
-                net = max(0.0, way * net_step_around(table, patch)) / INK["@"]
-                weight = min(steps, net)
+                if moved(patch, before, after):
+                    weight = 0.0
+                elif interleaved(patch, stepped):
+                    weight = steps
+                else:
+                    net = max(0.0, way * net_step_around(table, patch)) / INK["@"]
+                    weight = min(steps, net)
                 if weight > heaviest or not heaviest_patch:
                     heaviest, heaviest_patch, heaviest_steps = weight, patch, steps
     return heaviest, heaviest_patch, heaviest_steps

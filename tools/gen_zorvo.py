@@ -1,8 +1,14 @@
 #!/usr/bin/env python3
-"""Draws frames/art/zorvo.txt: Zorvo and his microphone drawn once; the tapping hand, the mouth
-and the words typed into the bubble computed per frame. The finished question then holds for
-three quarters of the loop, steady: blinking it would strobe. --check compares with the
+"""Draws frames/art/zorvo.txt: Zorvo, turned a little to his left, holds a microphone at his chin
+and asks whether you can hear him. He says the question a syllable at a time, and each syllable
+leaves his mouth as an arc of sound that spreads out past the microphone at one steady speed and
+fades; then he smiles and listens, his antennae rising slowly and settling again, and blinks.
+The question stays whole in the bubble all the loop. Everything but his face, his antennae and
+the sound is drawn once; each frame picks a pose for each of those. --check compares with the
 committed file."""
+
+import math
+from collections import namedtuple
 
 import artfile
 
@@ -12,10 +18,6 @@ HEIGHT, WIDTH = 36, 70
 
 WORDS = "CAN YOU HEAR ME?"
 BREAK_AFTER = len("CAN YOU")  # the space there starts the second line
-# One frame of empty bubble with the cursor waiting, then two letters a frame (spaces come free
-# with the letter after them), then the question stays until the loop starts over.
-LETTERS = len(WORDS.replace(" ", ""))
-LETTERS_A_FRAME = 2
 
 GLYPH_ROWS = 5
 GLYPHS = {
@@ -33,84 +35,121 @@ GLYPHS = {
 }
 GLYPH_ADVANCE = 7
 SPACE_ADVANCE = 4
-CURSOR = "_____"
-TEXT_X, TEXT_Y = 11, 2
+TEXT_X, TEXT_Y = 10, 2
 LINE_ADVANCE = GLYPH_ROWS + 1
 
+BUBBLE_X, BUBBLE_WIDTH = 5, 60
 BUBBLE = [
-    "  .----------------------------------------------------------.",
-    " /                                                            \\",
-    *["|                                                              |"] * 11,
-    " \\                                                            /",
-    "  '-----------.   .------------------------------------------'",
-    "              |  /",
-    "              |/",
+    "  .------------------------------------------------------.",
+    " /                                                        \\",
+    *["|                                                          |"] * 11,
+    " \\                                                        /",
 ]
-BUBBLE_X = 6
+# The ground, and a few pebbles in front of it so that he does not stand on the canvas's edge.
+GROUND = [
+    "_" * WIDTH,
+    "      .              `                 .                  `       .",
+]
+GROUND_Y = HEIGHT - len(GROUND)
 
-# Zorvo without his tapping forearm and hand, which are drawn per frame from the elbow.
-ZORVO_X, ZORVO_Y = 6, 17
-ZORVO = [
-    "        o           o",
-    "         \\         /",
-    "       .--\\-------/--.",
-    "     .'               '.",
-    "    /    .--.   .--.    \\",
-    "   |    ( () ) ( () )    |",
-    "   |     '--'   '--'     |",
-    "   |                     |",
-    "    \\                   /",
-    "     '.               .'",
-    "       '-.._______..-'",
-    "           |     |",
-    "       .---'     '---.________",
-    "      /  .         .  ________/",
-    "     /  /|         |",
-    "    (__/ |         |",
-    "         |    _    |",
-    "         |   / \\   |",
-    "       __|__|   |__|__",
+# Where Zorvo's head starts; every part of him, and the bubble's tail, is placed from here.
+ZORVO_X, ZORVO_Y = 17, 18
+
+# The tail leaves the bubble's bottom edge through a gap, runs down beside his face and points
+# at his mouth.
+TAIL_GAP = (30, 36)  # the columns of the gap's two corners
+TAIL_AT = (25, -3)
+TAIL = ["    /    .'", "   /   .'", "  /  .'", " / .'", "/.'", "'"]
+
+HEAD_AT = (0, 0)
+HEAD = [
+    "    .-------------.",
+    "  .'               '.",
+    " /                   \\",
+    "|                     |",
+    "|                     |",
+    "|                     |",
+    " \\                   /",
+    "  '.               .'",
+    "    '-.._______..-'",
 ]
-EYES = (8, 4)
-EYES_SHUT_FRAME = 20  # he blinks once while the question waits
-EYES_SHUT = ["%%%%%%%%%%%%%", "% ---- % ----", "%%%%%%%%%%%%%"]
-MOUTH = (11, 7)
-MOUTHS = {
-    "smile": ["       ", " '._.' "],
-    "shut": ["       ", " ----- "],
-    "open": ["  .-.  ", "  '-'  "],
+# His body stands on two legs set apart, whose shoes rest on the ground line.
+BODY_AT = (1, 9)
+BODY = [
+    "   .---'     '---.",
+    "  /  .  \\   /  .",
+    " /  /|   \\_/   |",
+    "(__/ |         |",
+    "     '---------'",
+    "      / /   \\ \\",
+    "    _/ /     \\ \\_",
+]
+SHOES_AT = (4, GROUND_Y - ZORVO_Y)
+SHOES = ["(__/_______\\__)"]
+# The hand that holds the microphone at his chin: the upper arm falls from the shoulder to the
+# elbow and the forearm rises from it to the fist round the handle.
+MIC_ARM_AT = (17, 10)
+MIC_ARM = [
+    "\\ \\    _||_",
+    " \\ \\  (____)",
+    "  \\ \\  / /",
+    "   \\ \\/ /",
+    "    \\__/",
+]
+MIC_AT = (23, 7)
+MIC = [" .--.", "(####)", " \\##/"]
+
+# Each antenna grows from a point of the head's top edge, the left one leaning out to the left
+# and the right one to the right; its poses from the tip down, leaning out, halfway up, and
+# standing up.
+LEFT_ANTENNA_AT = (4, -3)
+RIGHT_ANTENNA_AT = (15, -3)
+LEFT_ANTENNA = ["o  ", " \\ ", "  \\"], [" o ", "  \\", "  |"], ["  o", "  |", "  |"]
+RIGHT_ANTENNA = ["  o", " / ", "/  "], [" o ", "/  ", "|  "], ["o  ", "|  ", "|  "]
+
+# He looks to his left, so his eyes and mouth sit right of the middle of his face. Every mouth
+# is centred on the same column, so that it opens and closes without sliding.
+EYES_AT = (6, 1)
+EYES = {
+    "open": [" .--.   .-. ", "( () ) (() )", " '--'   '-' "],
+    "half": [" .--.   .-. ", "(=()=) (=())", " '--'   '-' "],
+    "shut": [" .--.   .-. ", "(____) (___)", " '--'   '-' "],
 }
+MOUTH_AT = (15, 4)
+MOUTHS = {
+    "smile": ["      ", " \\__/ ", "      "],
+    "m": ["      ", " (==) ", "      "],
+    "eh": ["      ", " .--. ", " '--' "],
+    "ah": [" .--. ", "(    )", " '--' "],
+    "oh": ["  ..  ", " (  ) ", "  ''  "],
+    "ee": ["      ", ".----.", " '--' "],
+}
+SOUND_FROM = (21, 5)  # where the mouth's sound leaves his face
 
-# The forearm rises from the elbow one column a row; lifting the hand slides it up the arm.
-ELBOW = (ZORVO_X + 30, ZORVO_Y + 12)
-HAND_AT_TOUCH = 4  # rows of forearm below the hand when the finger meets the microphone
-HAND = ["  __", " /  )___", "/ / ____)"]
-# The hand is on its way up or down in all but one frame of a tap, so he never stands still.
-TAP_PERIOD = 9
-HAND_LIFT = [0, 1, 2, 3, 4, 4, 3, 2, 1]
-MIC = [
-    " .--. ",
-    "(####)",
-    "(####)",
-    " '--' ",
-    *["  ||  "] * 4,
-    " _||_ ",
-    "'----'",
+# Each syllable leaves the mouth as an arc that spreads two columns a frame and fades.
+SYLLABLE_FRAMES = 5
+SYLLABLES = 4
+ARC_START, ARC_SPEED = 4, 2
+ARC_LIFE = 6
+ARC_FADING = 2  # its last frames, drawn dotted
+ARC_FROM, ARC_TO = -40, 45  # degrees below the mouth's level
+
+MOUTH_TIMELINE = [
+    "eh", "ah", "ah", "ah", "eh",  # CAN
+    "ee", "oh", "oh", "oh", "eh",  # YOU
+    "ee", "ee", "ah", "ah", "eh",  # HEAR
+    "m", "ee", "ee", "ee", "eh",  # ME?
+    *["smile"] * 7,
 ]
-MIC_X = ELBOW[0] + HAND_AT_TOUCH + len(HAND[-1]) - 4
-MIC_Y = ELBOW[1] - HAND_AT_TOUCH + 1
-# Two rings at the tap, then the outer one alone as the sound travels.
-SOUND = [["  )  )", "   )  )", "  )  )"], ["     )", "      )", "     )"]]
-
-
-def typed(frame):
-    """How many letters show, and whether the cursor does."""
-    count = min(LETTERS_A_FRAME * frame, LETTERS)
-    return count, count < LETTERS
+# Then he listens: his antennae rise over two frames, he blinks, and they settle over two.
+ANTENNA_TIMELINE = [0] * 21 + [1, 2, 2, 2, 1, 0]
+EYES_TIMELINE = ["open"] * 23 + ["half", "shut", "half", "open"]
+Pose = namedtuple("Pose", "mouth antennae eyes")
+TIMELINE = [Pose(*pose) for pose in zip(MOUTH_TIMELINE, ANTENNA_TIMELINE, EYES_TIMELINE)]
 
 
 def layout():
-    """After each letter of the words: where the letters so far go, and where the cursor waits."""
+    """Where each letter of the words goes."""
     spots, x, y = [], TEXT_X, TEXT_Y
     for index, char in enumerate(WORDS):
         if index == BREAK_AFTER:
@@ -120,46 +159,73 @@ def layout():
         else:
             spots.append((char, x, y))
             x += GLYPH_ADVANCE
-            yield spots[:], (x, y)
+    return spots
 
 
-def draw_words(canvas, frame):
-    count, cursor = typed(frame)
-    spots, at = ([], (TEXT_X, TEXT_Y)) if count == 0 else list(layout())[count - 1]
-    for char, x, y in spots:
+def draw_words(canvas):
+    for char, x, y in layout():
         canvas.put(x, y, GLYPHS[char])
-    if cursor:
-        canvas.put(at[0], at[1] + GLYPH_ROWS - 1, [CURSOR])
 
 
-def draw_arm(canvas, lift):
-    ex, ey = ELBOW
-    rows = HAND_AT_TOUCH + lift
-    for r in range(rows):
-        canvas.put(ex + r, ey - r, ["/ /"], opaque=True)
-    canvas.put(ex + rows, ey - rows - len(HAND) + 1, HAND, opaque=True)
+def arc_cells(radius):
+    """The cell an arc of this radius round the mouth crosses in each row, with the character
+    that follows it: ')' where it runs straight down, a slant where it turns back toward him."""
+    cx, cy = ZORVO_X + SOUND_FROM[0], ZORVO_Y + SOUND_FROM[1]
+    columns = {}
+    for y in range(math.floor(cy - radius / 2), math.ceil(cy + radius / 2) + 1):
+        sine = 2 * (y - cy) / radius
+        if abs(sine) <= 1 and ARC_FROM <= math.degrees(math.asin(sine)) <= ARC_TO:
+            columns[y] = round(cx + radius * math.sqrt(1 - sine * sine))
+    cells = {}
+    for y, x in columns.items():
+        inner = columns.get(y + (1 if y < cy else -1), x)
+        cells[y] = (x, ")" if x >= inner or y == cy else "\\" if y < cy else "/")
+    return cells
 
 
-def mouth(frame):
-    count, cursor = typed(frame)
-    if count and cursor:
-        return "open" if frame % 2 else "shut"
-    return "smile"
+def draw_sound(canvas, frame):
+    for syllable in range(SYLLABLES):
+        age = frame - syllable * SYLLABLE_FRAMES
+        if not 0 <= age < ARC_LIFE:
+            continue
+        fading = age >= ARC_LIFE - ARC_FADING
+        for y, (x, char) in arc_cells(ARC_START + ARC_SPEED * age).items():
+            if not fading or y % 2 == 0:
+                canvas.put(x, y, [char])
+
+
+def put(canvas, at, picture, opaque=False):
+    canvas.put(ZORVO_X + at[0], ZORVO_Y + at[1], picture, opaque=opaque)
+
+
+def draw_bubble(canvas):
+    canvas.put(BUBBLE_X, 0, BUBBLE)
+    left, right = (ZORVO_X + x - BUBBLE_X for x in TAIL_GAP)
+    edge = "'" + "-" * (left - 3) + "." + " " * (right - left - 1) + "."
+    edge += "-" * (BUBBLE_WIDTH - 4 - right) + "'"
+    canvas.put(BUBBLE_X + 2, len(BUBBLE), [edge])
+    put(canvas, TAIL_AT, TAIL)
+    draw_words(canvas)
+
+
+def draw_zorvo(canvas, pose):
+    put(canvas, BODY_AT, BODY, opaque=True)
+    put(canvas, SHOES_AT, SHOES)
+    put(canvas, MIC_ARM_AT, MIC_ARM, opaque=True)
+    put(canvas, HEAD_AT, HEAD, opaque=True)
+    put(canvas, LEFT_ANTENNA_AT, LEFT_ANTENNA[pose.antennae])
+    put(canvas, RIGHT_ANTENNA_AT, RIGHT_ANTENNA[pose.antennae])
+    put(canvas, EYES_AT, EYES[pose.eyes])
+    put(canvas, MOUTH_AT, MOUTHS[pose.mouth])
+    put(canvas, MIC_AT, MIC, opaque=True)
 
 
 def frame_text(frame):
     canvas = artfile.Canvas(WIDTH, HEIGHT)
-    canvas.put(BUBBLE_X, 0, BUBBLE)
-    draw_words(canvas, frame)
-    canvas.put(ZORVO_X, ZORVO_Y, ZORVO, opaque=True)
-    canvas.put(ZORVO_X + MOUTH[0], ZORVO_Y + MOUTH[1], MOUTHS[mouth(frame)], opaque=True)
-    if frame == EYES_SHUT_FRAME:
-        canvas.put(ZORVO_X + EYES[0], ZORVO_Y + EYES[1], EYES_SHUT, opaque=True)
-    canvas.put(MIC_X, MIC_Y, MIC, opaque=True)
-    tap = frame % TAP_PERIOD
-    draw_arm(canvas, HAND_LIFT[tap])
-    if tap < len(SOUND):
-        canvas.put(MIC_X + 6, MIC_Y + 1, SOUND[tap])
+    draw_bubble(canvas)
+    canvas.put(0, GROUND_Y, GROUND)
+    draw_sound(canvas, frame)
+    draw_zorvo(canvas, TIMELINE[frame])
     return canvas.text()
 
 
