@@ -49,24 +49,20 @@ HEAD = [
     "  '-----------------'",
 ]
 
-# Legs under the pastry and the head, from the hip: two hind, two fore, paddling back and
+# Stubby legs right under the pastry and the head: two hind, two fore, paddling back and
 # forth. The top of a leg stays at its hip and the paw swings a column either way.
 HIND_LEGS = [(38, 26), (44, 26)]
 FORE_LEGS = [(54, 27), (62, 27)]
-LEG_ROWS = 3  # above the paw
 PAW_SWING = [1, 0, -1, 0]
 
 
 def leg(lean):
     """A leg whose paw sits `lean` columns forward of its hip, and where to draw it from."""
-    rows = ["| |"] * (LEG_ROWS - 1)
     if lean > 0:
-        rows += [" \\ \\", " '-'"]
-    elif lean < 0:
-        rows = [" " + row for row in rows] + ["/ /", "'-'"]
-    else:
-        rows += ["| |", "'-'"]
-    return rows, min(lean, 0)
+        return ["\\ \\", " '-'"], 0
+    if lean < 0:
+        return [" / /", "'-'"], -1
+    return ["| |", "'-'"], 0
 
 # The tail leaves the pastry's rounded back corner, below the rainbow so no band runs through
 # it; each pose's two root rows end at the corner's two rows.
@@ -94,8 +90,8 @@ STAR_SPEED = 2
 # (column where the star is born, row, frame offset into its twinkle)
 STARS = [
     (20, 2, 0), (48, 4, 3), (72, 1, 6), (36, 8, 9), (62, 7, 5), (10, 6, 8),
-    (70, 8, 2), (28, 30, 1), (56, 33, 7), (73, 30, 10), (14, 35, 4), (44, 37, 11),
-    (66, 36, 3), (6, 29, 6),
+    (70, 8, 2), (28, 32, 1), (56, 34, 7), (73, 32, 10), (14, 35, 4), (44, 37, 11),
+    (66, 36, 3), (6, 32, 6),
 ]
 
 
@@ -125,12 +121,11 @@ def draw_cat(canvas, frame):
     tail = TAIL_POSES[frame % len(TAIL_POSES)]
     canvas.put(TAIL_RIGHT - len(tail[0]) + 1, TAIL_TOP + bob, tail, opaque=True)
     swing = PAW_SWING[frame % len(PAW_SWING)]
-    paws_bob = BOB[frame - 1]  # the paws follow the body a frame late
     # Hind and fore paws swing in opposite directions.
     for legs, lean in ((HIND_LEGS, swing), (FORE_LEGS, -swing)):
         rows, shift = leg(lean)
         for x, y in legs:
-            canvas.put(x + shift, y + paws_bob, rows, opaque=True)
+            canvas.put(x + shift, y + bob, rows, opaque=True)
     canvas.put(PASTRY_X, PASTRY_Y + bob, PASTRY, opaque=True)
     canvas.put(HEAD_X, HEAD_Y + bob, HEAD, opaque=True)
 
