@@ -33,16 +33,18 @@ FEET = [
 ]
 
 HEAD_X, HEAD_Y = 11, 1
+# In profile, facing right: a round crown, the ringed eye just behind the beak, and the hooked
+# upper mandible closing over the small lower one, about half as tall as the head.
 HEAD = [
-    "      _.----._",
-    "   .-'        `-.__",
-    "  /    .--.    .-' `.",
-    " |    ( () )  /      \\",
-    " |     `--'  |  .-.   |",
-    "  \\          | (   \\  |",
-    "   \\          \\ `-._\\ |",
-    "                     \\|",
-    "                      V",
+    "       _.-----._",
+    "    .-'         `-.",
+    "   /        .-.    \\",
+    "  |        ( @ )    |`--.",
+    "  |         `-'     |    \\",
+    "   \\               |.-.  |",
+    "                     \\  \\ |",
+    "                     `-'\\|",
+    "                         V",
 ]
 NECK = 6  # head rows above the body's first row
 
@@ -58,30 +60,34 @@ FOLDED_WING = [
     "  \\ \\ \\ \\",
     "   `-\\_\\_\\",
 ]
-# Lifted, by its shoulder: (drawing, columns left of the back's edge, rows below the neck).
+# Lifted, by its root: (drawing, column of its root's edge, rows below the neck). The root is
+# a side of the drawing several rows long laid over the back's edge, so the wing stays joined
+# to the body along it rather than at a corner.
 LIFTED_WINGS = {
     "out": ([
-        "     .--.",
-        "    / \\ \\`.",
-        "   / / \\ \\ |",
-        "  / / / / /",
-        " /_/_/_.-'",
-    ], 3, -1),
-    "level": ([
-        "   ___.----.",
-        " /_/_/_/_/  `.",
-        "  `-/_/_/_.-'",
-    ], 12, -1),
+        "    ____",
+        "   /_/_/`-.",
+        "  /_/_/_/  |",
+        " /_/_/_/   |",
+        "     `-.___|",
+    ], 11, 0),
     "up": ([
-        " _ _ _",
-        " \\ \\ \\`-.",
-        "  \\ \\ \\  \\",
-        "   \\ \\ \\  |",
-        "    \\ \\ \\/",
-        "     `--'",
-    ], 4, -3),
+        " |\\ |\\ |\\",
+        " | \\| \\| \\",
+        "  \\  \\  \\ \\",
+        "   \\__\\__\\ |",
+        "           `|",
+    ], 12, -3),
+    "high": ([
+        "  |\\ |\\",
+        "  | \\| \\ |\\",
+        "  |  \\  \\| \\",
+        "   \\  \\  \\  |",
+        "    \\__\\__\\ |",
+        "            `|",
+    ], 13, -4),
 }
-WING = ["folded", "folded", "folded", "out", "level", "up", "level", "out", "folded", "folded"]
+WING = ["folded", "folded", "folded", "out", "up", "high", "up", "out", "folded", "folded"]
 
 SWING_X, SWING_Y = 3, 1  # how far the head leaves the middle of its circle
 
@@ -133,9 +139,9 @@ def frame(n):
         canvas.put(x, y, [char])
     canvas.put(HEAD_X + lean, HEAD_Y + dip, HEAD, opaque=True)
     if WING[n] != "folded":
-        wing, left, down = LIFTED_WINGS[WING[n]]
+        wing, root, down = LIFTED_WINGS[WING[n]]
         x, y, _ = back[1]
-        canvas.put(x - left, y + down, wing, opaque=True)
+        canvas.put(x - root + 1, neck_y + down, wing, opaque=True)
     return canvas.text()
 
 
