@@ -12,7 +12,7 @@ import artfile
 
 ART = "frames/art/forrest.txt"
 FRAMES = 12
-WIDTH, HEIGHT = 38, 29
+WIDTH, HEIGHT = 40, 29
 GROUND_ROW = 27
 ROW = 2.0  # a row is two units tall, a column one unit wide
 G = ROW * (GROUND_ROW + 1)  # the ground runs along the bottom of its row
@@ -49,18 +49,27 @@ def knee_of(hip, ankle):
 # One leg through the cycle from its foot strike, j = 0..11; the other leg is six frames on.
 # Frames 0-4 the foot is on the ground and slides back with it, the ball of the foot at these
 # columns from the hip, rolling from the heel onto the toes. Then it swings through, posed by
-# the thigh's angle forward of straight down and how far the knee folds the shin back from it:
-# the heel rises behind, the knee drives forward, the shin reaches out to land.
+# the thigh's and the shin's angles forward of straight down, and the foot's pitch (toes down):
+# a jog's stride, whose shin never folds up level behind, so the foot stays under the knee,
+# lifts and swings forward low over the ground, and lands heel first.
 STANCE_BALL = [10.0, 5.0, 0.0, -5.0, -10.0]
 FOOT_PITCH = [-12, 0, 4, 20, 40]
-SWING = {5: (-20, 45), 6: (-8, 72), 7: (8, 94), 8: (22, 100), 9: (34, 86), 10: (40, 62),
-         11: (36, 36)}
-# In the air the toes hang away from square to the shin by these degrees.
-TOES_POINTED = {5: -25, 6: -38, 7: -42, 8: -36, 9: -22, 10: -10, 11: -6}
-SHOE = [(-2.4, 0.2), (-2.2, 2.0), (4.8, 2.0), (6.0, 1.2), (4.6, -0.4), (1.4, -1.6), (-1.4, -1.9)]
+SWING = {5: (-25, -60, 45), 6: (-15, -60, 40), 7: (5, -70, 20), 8: (25, -65, 5),
+         9: (40, -50, 0), 10: (45, -20, 0), 11: (38, 20, -10)}
+SHOE = [(-2.2, 0.3), (-2.0, 2.0), (4.6, 2.0), (5.6, 1.3), (4.4, 0.1), (1.4, -0.9), (-1.2, -1.2)]
 BALL = (4.0, 2.0)  # of the foot, from the ankle
-# The hip joint stays put: the body rides level, so only the limbs move.
+# The hip joint, in the frames where the body rides high: it sinks a row as a foot takes the
+# weight and rises again as it pushes off, twice a cycle.
 HIP = (20.0, 30.0)
+SINKS = (1, 2, 3)  # of each stride's six frames
+# The legs sink half as far, under the seat of the shorts that hides the difference, so a
+# stride shifts them less from frame to frame.
+LEGS_SINK = 1.0
+
+
+def sink(k):
+    """Rows the body sinks in frame k."""
+    return 1 if k % (FRAMES // 2) in SINKS else 0
 
 
 def leg_joints(hip, j):
@@ -73,10 +82,9 @@ def leg_joints(hip, j):
         ball = rotated((0.0, 0.0), BALL, pitch)
         ankle = (hip[0] + STANCE_BALL[j] - ball[0], G - max(y for _, y in shoe))
         return knee_of(hip, ankle), ankle, pitch
-    thigh, fold = SWING[j]
+    thigh, shin, pitch = SWING[j]
     knee = toward(hip, thigh, THIGH)
-    ankle = toward(knee, thigh - fold, SHIN)
-    return knee, ankle, TOES_POINTED[j] - (thigh - fold)
+    return knee, toward(knee, shin, SHIN), pitch
 
 
 # Shapes by their signed distance: negative inside.
@@ -182,6 +190,7 @@ TRUNK = [
     "  `======'",
 ]
 TRUNK_AT = (15, 2)  # its top left, which puts the hip joint at the top of the shorts' middle row
+FORESHORTEN = 0.4  # of a level forearm, which swings across the body as it passes level
 
 
 def arm_angles(j):
@@ -190,7 +199,7 @@ def arm_angles(j):
     forward, so the hand rises to the chest in front and drops to the hip behind."""
     swing = -math.cos(2 * math.pi * j / FRAMES)  # -1 back, 1 forward
     upper = -12 + 40 * swing
-    return upper, upper + 96 + 10 * swing
+    return upper, upper + 105 + 25 * swing
 
 
 class Part:
@@ -202,14 +211,15 @@ class Part:
 
 def body(k):
     """The parts of frame k, front to back."""
-    hip = HIP
+    hip = (HIP[0], HIP[1] + LEGS_SINK * sink(k))
     near, far = k, (k + 6) % FRAMES
-    shoulder = torso_point(hip, *SHOULDER)
+    shoulder = torso_point((HIP[0], HIP[1] + ROW * sink(k)), *SHOULDER)
 
     def arm(j, char, name):
         upper, lower = arm_angles(j)
         elbow = toward(shoulder, upper, UPPER_ARM)
-        wrist = toward(elbow, lower, FOREARM)
+        seen = 1 - FORESHORTEN * math.sin(math.radians(lower)) ** 2
+        wrist = toward(elbow, lower, FOREARM * seen)
         fist = toward(wrist, lower, 1.0)
         # The arm shows from under the shirt's sleeve, which the torso's drawing holds; so it
         # stays apart from the neck.
@@ -225,11 +235,13 @@ def body(k):
                      Shape(Outline([rotated(ankle, p, pitch) for p in SHOE]))),
                 Part(name, skin, Shape(Rod(hip, knee, 2.3, 2.0), Rod(knee, ankle, 2.0, 1.4)))]
 
+    # The near leg's '#' is a shade lighter than the skin's '@', so its stride lights less of
+    # the screen at once.
     return hip, (
         arm(near, "@", "near-arm")
-        + leg(near, "@", "M", "=", "near-leg")
-        + [Part("trunk", None, Sprite(TRUNK, *TRUNK_AT))]
-        + leg(far, ":", "m", ":", "far-leg")
+        + leg(near, "#", "M", "=", "near-leg")
+        + [Part("trunk", None, Sprite(TRUNK, TRUNK_AT[0], TRUNK_AT[1] + sink(k)))]
+        + leg(far, ":", "n", ":", "far-leg")
         + arm(far, ":", "far-arm"))
 
 
@@ -292,6 +304,12 @@ def picture(parts):
                if any(o < m and parts[m].name in HALO.get(parts[o].name, ())
                       for o in (owner.get(p, n) for p in neighbours(*q)))]
     for q in cleared:
+        del owner[q]
+    # A cell with no neighbour of its own part is a sliver of an edge, not a piece of the body.
+    lonely = [(c, r) for (c, r), m in owner.items()
+              if not any(owner.get((c + dc, r + dr)) == m
+                         for dc in (-1, 0, 1) for dr in (-1, 0, 1) if dc or dr)]
+    for q in lonely:
         del owner[q]
     cells = {q: parts[m].char or parts[m].shape.cells[q] for q, m in owner.items()}
 
