@@ -51,7 +51,7 @@ NECK = 6  # head rows above the body's first row
 # The body's edges from the spine, going up from the belly (0) to the neck (1).
 SPINE_X = 21.0
 BACK = [(0, -4), (0.3, -6.5), (0.6, -7.5), (0.85, -7), (1, -6.5)]
-FRONT = [(0, 3), (0.3, 6), (0.55, 6.5), (0.8, 5), (1, 4.5)]
+FRONT = [(0, 3), (0.3, 6), (0.55, 7), (0.8, 8), (1, 9.5)]
 
 # Folded, each row starts at the back's edge on that row, so the wing bends with the body.
 FOLDED_WING = [
