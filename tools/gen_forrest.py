@@ -190,6 +190,7 @@ TRUNK = [
     "  `======'",
 ]
 TRUNK_AT = (15, 2)  # its top left, which puts the hip joint at the top of the shorts' middle row
+FOREARM_HIGHEST = 135  # degrees from straight down: the hand rises to the chest, not the chin
 FORESHORTEN = 0.4  # of a level forearm, which swings across the body as it passes level
 
 
@@ -199,7 +200,7 @@ def arm_angles(j):
     forward, so the hand rises to the chest in front and drops to the hip behind."""
     swing = -math.cos(2 * math.pi * j / FRAMES)  # -1 back, 1 forward
     upper = -12 + 40 * swing
-    return upper, upper + 105 + 25 * swing
+    return upper, min(upper + 105 + 25 * swing, FOREARM_HIGHEST)
 
 
 class Part:
