@@ -1,111 +1,139 @@
 #!/usr/bin/env python3
-"""Draws frames/art/nyan.txt: the cat and its pastry drawn once and bobbing a row, the rainbow
-waves, the tail, the paws and the stars computed per frame. --check compares with the committed
-file."""
+"""Draws frames/art/nyan.txt: a cat with a frosted pastry for a body flying right, trailing a
+six-band rainbow through a field of drifting stars. The cat, its pastry and its tail are drawn
+by hand; the bob, the rainbow's waves, the paws and the stars are computed per frame. --check
+compares with the committed file."""
 
 import artfile
 
 ART = "frames/art/nyan.txt"
 FRAMES = 12
-HEIGHT, WIDTH = 39, 74
+HEIGHT, WIDTH = 39, 76
 
-# Top to bottom; each band is two rows of one character so the bands stay apart without colour.
-BANDS = "#=-+~:"
-BAND_ROWS = 2
-RAINBOW_TOP = 10  # a row above the pastry: a blank row at least between the lowest band and the tail
-RAINBOW_END = 38  # a column under the pastry
-# Steps of six columns, alternately one row low, moving back a column a frame: twelve frames
-# bring the pattern round once.
-STEP = 6
-
-PASTRY_X, PASTRY_Y = 35, 12
+PASTRY_X, PASTRY_Y = 29, 12
+# The crust round a filled frosting, sprinkled.
 PASTRY = [
     " .------------------------. ",
-    "/ .----------------------. \\",
-    "| |  '    *      .    '  | |",
-    "| | .   '    '      *    | |",
-    "| |    *  .    *  '    . | |",
-    "| |  '      '        .   | |",
-    "| | *   .      *   '     | |",
-    "| |    '   *    .     *  | |",
-    "| |  .     '  '    *     | |",
-    "| | '   *       .     '  | |",
-    "| |   .    '  *     .    | |",
-    "| |  *  '        '    *  | |",
-    "\\ '----------------------' /",
+    "/                          \\",
+    "|  .--------------------.  |",
+    "| /:::::*::::::::::o:::::\\ |",
+    "| |::o::::::::*::::::::*:| |",
+    "| |:::::::o:::::::*::::::| |",
+    "| |:*::::::::::::::::o:::| |",
+    "| |::::::*:::::o:::::::::| |",
+    "| |:::o::::::::::::*:::::| |",
+    "| |::::::::*:::::::::::o:| |",
+    "| \\:*::::o::::::::*:::::/ |",
+    "|  '--------------------'  |",
+    "\\                          /",
     " '------------------------' ",
 ]
 
-HEAD_X, HEAD_Y = 51, 18
+# Over the pastry's front, its chin on the pastry's last row.
+HEAD_X, HEAD_Y = 49, 18
 HEAD = [
     "   /\\             /\\",
     "  /  \\___________/  \\",
     " /                   \\",
     "|     _         _     |",
     "|    (@)       (@)    |",
-    "| ()      ._.      () |",
+    "| ()       v       () |",
     "|       \\_/ \\_/       |",
-    " \\                   /",
-    "  '-----------------'",
+    " \\___________________/",
 ]
 
-# Stubby legs right under the pastry and the head: two hind, two fore, paddling back and
-# forth. The top of a leg stays at its hip and the paw swings a column either way.
-HIND_LEGS = [(38, 26), (44, 26)]
-FORE_LEGS = [(54, 27), (62, 27)]
+# Six bands, top to bottom, of two rows each; each band's character is as unlike both of its
+# neighbours' as can be, so every band reads as a stripe of its own.
+BANDS = "#=%-@:"
+BAND_ROWS = 2
+RAINBOW_TOP = PASTRY_Y + 1  # within the crust, its top and bottom rows clear of the bands
+RAINBOW_END = PASTRY_X + 3  # a column under the pastry
+# Steps of six columns, alternately a row low, moving back a column a frame: the step at the
+# pastry is where the cat is, so the body bobs with it, and twelve frames bring it round.
+STEP = 6
+
+
+def wave(x, frame):
+    return ((x + frame + STEP // 2) // STEP) % 2
+
+
+def bob(frame):
+    """Rows the body sits low: the height of the rainbow it is drawing."""
+    return wave(PASTRY_X, frame)
+
+
+def head_bob(frame):
+    """The head follows the body a frame late."""
+    return bob(frame - 1)
+
+
+# Stubby legs under the pastry's crust, two at the back and two at the front, paddling; each
+# hangs from its hip and its paw swings a column either way, hind and fore against each other.
+HIND_LEGS = [PASTRY_X + 2, PASTRY_X + 7]
+FORE_LEGS = [PASTRY_X + 13, PASTRY_X + 17]
+LEGS_Y = PASTRY_Y + len(PASTRY)
 PAW_SWING = [1, 0, -1, 0]
 
 
 def leg(lean):
-    """A leg whose paw sits `lean` columns forward of its hip, and where to draw it from."""
+    """A leg whose paw sits `lean` columns forward of its hip, and the column to draw it from."""
     if lean > 0:
-        return ["\\ \\", " '-'"], 0
+        return ["| |", " \\ \\", "  '-'"], 0
     if lean < 0:
-        return [" / /", "'-'"], -1
-    return ["| |", "'-'"], 0
+        return [" | |", " / /", "'-'"], -1
+    return ["| |", "| |", "'-'"], 0
 
-# The tail leaves the pastry's rounded back corner, below the rainbow so no band runs through
-# it; each pose's two root rows end at the corner's two rows.
-TAIL_RIGHT, TAIL_TOP = PASTRY_X, PASTRY_Y + len(PASTRY) - 2
-TAIL_POSES = [
-    [" .--------- ", "(___________"],
-    ["      .---- ", "   .-' .----", "  (__.-'"],
-    ["       .--- ", "      / .---", "     / /", "    (_/"],
-    ["      .---- ", "   .-' .----", "  (__.-'"],
-]
 
-# The body bobs a row: six frames up, six down, so no large area changes faster than that.
-BOB = [0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0]
+# From the pastry's back, low down, in front of the rainbow with a blank edge round it; it wags
+# round its root, as long and as thick in every pose. Each pose's two root rows end on the
+# crust's outline: the pose's rows from `rise` above the root.
+TAIL_ROOT_Y = PASTRY_Y + 12
+TAILS = {
+    "up": (-1, [
+        ".-.",
+        "\\  `------",
+        " `-._______",
+    ]),
+    "level": (0, [
+        "  .-------",
+        " (________",
+    ]),
+    "down": (0, [
+        "     .----",
+        "   .' .___",
+        "  (__/",
+    ]),
+}
+WAG = ["up", "level", "down", "level"]
 
 STAR_SHAPES = [
-    [],
     ["."],
     ["+"],
-    [" . ", "-+-", " ' "],
-    ["  |  ", "--*--", "  |  "],
-    ["  .  ", ".   .", "  '  "],
+    [" | ", "-+-", " | "],
+    ["  |  ", "--o--", "  |  "],
+    [" \\ / ", "  o  ", " / \\ "],
+    ["'   '", "     ", ".   ."],
 ]
-TWINKLE = [0, 1, 2, 3, 4, 5, 4, 3, 2, 1, 0, 0]
+# A star's life: it twinkles in, flares and dies away while it drifts.
+TWINKLE = [0, 1, 2, 3, 4, 3, 2, 1, 0, 5]
 STAR_SPEED = 2
-# (column where the star is born, row, frame offset into its twinkle)
+# (column where the star is at the start of its life, row, frame it starts)
+# Those that start beyond the right edge drift in across it; no star is born near the edge.
 STARS = [
-    (20, 2, 0), (48, 4, 3), (72, 1, 6), (36, 8, 9), (62, 7, 5), (10, 6, 8),
-    (70, 8, 2), (28, 32, 1), (56, 34, 7), (73, 32, 10), (14, 35, 4), (44, 37, 11),
-    (66, 36, 3), (6, 32, 6),
+    (30, 3, 0), (54, 1, 4), (86, 7, 8), (16, 8, 6), (46, 6, 2), (82, 2, 10), (66, 9, 1),
+    (22, 33, 3), (48, 36, 9), (80, 33, 1), (12, 37, 7), (56, 33, 5), (88, 37, 11),
+    (36, 37, 10),
 ]
-
-
-def wave(x, frame):
-    return ((x + frame) // STEP) % 2
 
 
 def draw_stars(canvas, frame):
-    for born, row, offset in STARS:
-        age = (frame + offset) % FRAMES
+    for start, row, born in STARS:
+        age = (frame - born) % FRAMES
+        if age >= len(TWINKLE):
+            continue
         shape = STAR_SHAPES[TWINKLE[age]]
-        if shape:
-            x = born - STAR_SPEED * age - len(shape[0]) // 2
-            canvas.put(x, row - len(shape) // 2, shape)
+        x = start - STAR_SPEED * age - len(shape[0]) // 2
+        canvas.put(x, row - len(shape) // 2, shape)
 
 
 def draw_rainbow(canvas, frame):
@@ -117,17 +145,28 @@ def draw_rainbow(canvas, frame):
 
 
 def draw_cat(canvas, frame):
-    bob = BOB[frame]
-    tail = TAIL_POSES[frame % len(TAIL_POSES)]
-    canvas.put(TAIL_RIGHT - len(tail[0]) + 1, TAIL_TOP + bob, tail, opaque=True)
+    low = bob(frame)
     swing = PAW_SWING[frame % len(PAW_SWING)]
-    # Hind and fore paws swing in opposite directions.
-    for legs, lean in ((HIND_LEGS, swing), (FORE_LEGS, -swing)):
+    for hips, lean in ((HIND_LEGS, swing), (FORE_LEGS, -swing)):
         rows, shift = leg(lean)
-        for x, y in legs:
-            canvas.put(x + shift, y + bob, rows, opaque=True)
-    canvas.put(PASTRY_X, PASTRY_Y + bob, PASTRY, opaque=True)
-    canvas.put(HEAD_X, HEAD_Y + bob, HEAD, opaque=True)
+        for x in hips:
+            canvas.put(x + shift, LEGS_Y + low, rows, opaque=True)
+    rise, tail = TAILS[WAG[frame % len(WAG)]]
+    width = max(map(len, tail))
+    put_with_halo(canvas, PASTRY_X - width + 1, TAIL_ROOT_Y + low + rise, tail)
+    canvas.put(PASTRY_X, PASTRY_Y + low, PASTRY, opaque=True)
+    canvas.put(HEAD_X, HEAD_Y + head_bob(frame), HEAD, opaque=True)
+
+
+def put_with_halo(canvas, x, y, lines):
+    """Draws lines opaque, first blanking the cells beside and above and below their marks."""
+    marks = [(x + dx, y + dy) for dy, line in enumerate(lines)
+             for dx, char in enumerate(line) if char != " "]
+    for cx, cy in marks:
+        for hx, hy in ((cx - 1, cy), (cx + 1, cy), (cx, cy - 1), (cx, cy + 1)):
+            if 0 <= hx < canvas.width and 0 <= hy < canvas.height:
+                canvas.rows[hy][hx] = " "
+    canvas.put(x, y, lines, opaque=True)
 
 
 def frame_text(frame):
