@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Draws frames/art/forrest.txt: a man running in place, seen from the side, over a ground that
-slides back under him. The head and trunk are drawn by hand, as they keep their shape; the limbs
-hang on a skeleton posed per frame, each a tapered rod of fixed thickness sampled several times
-per cell, so a leg is as thick in one frame as in the next. A limb's sides take a line character
-chosen by its direction there; the near limbs are solid and the far ones light, and the near leg
-is outlined against the far one, so where the legs cross the near one reads whole and in front.
---check compares with the committed file."""
+slides back under him. The head, the shirt, the shorts' seat and the shoes are drawn by hand,
+as they keep their shape; the limbs hang on a skeleton posed per frame, each a rod of fixed
+thickness sampled several times per cell and drawn as its outline, whose line characters
+follow its direction, so a limb reads as equally thick at any angle. The near limbs are hollow
+and the far ones shaded, so where they cross the near one reads whole and in front. --check
+compares with the committed file."""
 import math
 
 import artfile
@@ -19,22 +19,17 @@ G = ROW * (GROUND_ROW + 1)  # the ground runs along the bottom of its row
 SPEED = 5  # columns the ground slides back per frame; a planted foot keeps pace
 SAMPLES = (4, 8)  # per cell, across and down
 
-THIGH, SHIN = 12.7, 12.2
-UPPER_ARM, FOREARM = 10.0, 7.5
-SLEEVE = 3.0  # of the upper arm
-LEAN = 9.0  # degrees forward
+THIGH, SHIN = 12.6, 12.4
+UPPER_ARM, FOREARM = 7.6, 6.0
+LEG_RADIUS = (2.2, 1.7, 1.3)  # at the hip, the knee and the ankle
+SHIN_TUCK = 1.2  # how far short of the ankle the shin's rod ends
+ARM_RADIUS = (1.1, 1.0, 1.2)  # at the shoulder, the elbow and the fist
 
 
 def toward(p, degrees, length):
     """The point length away from p; 0 degrees points down, 90 forward (to the right)."""
     r = math.radians(degrees)
     return (p[0] + length * math.sin(r), p[1] + length * math.cos(r))
-
-
-def rotated(origin, offset, degrees):
-    """origin + offset turned by degrees, clockwise on the screen (toes down for a foot)."""
-    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
-    return (origin[0] + offset[0] * c - offset[1] * s, origin[1] + offset[0] * s + offset[1] * c)
 
 
 def knee_of(hip, ankle):
@@ -47,24 +42,21 @@ def knee_of(hip, ankle):
 
 
 # One leg through the cycle from its foot strike, j = 0..11; the other leg is six frames on.
-# Frames 0-4 the foot is on the ground and slides back with it, the ball of the foot at these
-# columns from the hip, rolling from the heel onto the toes. Then it swings through, posed by
-# the thigh's and the shin's angles forward of straight down, and the foot's pitch (toes down):
-# a jog's stride, whose shin never folds up level behind, so the foot stays under the knee,
-# lifts and swings forward low over the ground, and lands heel first.
-STANCE_BALL = [10.0, 5.0, 0.0, -5.0, -10.0]
-FOOT_PITCH = [-12, 0, 4, 20, 40]
-SWING = {5: (-25, -60, 45), 6: (-15, -60, 40), 7: (5, -70, 20), 8: (25, -65, 5),
-         9: (40, -50, 0), 10: (45, -20, 0), 11: (38, 20, -10)}
-SHOE = [(-2.2, 0.3), (-2.0, 2.0), (4.6, 2.0), (5.6, 1.3), (4.4, 0.1), (1.4, -0.9), (-1.2, -1.2)]
-BALL = (4.0, 2.0)  # of the foot, from the ankle
-# The hip joint, in the frames where the body rides high: it sinks a row as a foot takes the
-# weight and rises again as it pushes off, twice a cycle.
-HIP = (20.0, 30.0)
+# Frames 0-4 the foot is on the ground and slides back with it, its ankle at these columns
+# from the hip, the heel landing, the sole flat, then the heel rising. Then it swings through,
+# posed by the thigh's and the shin's angles forward of straight down: the heel lifts behind no
+# higher than the knee, the knee drives forward and the shin reaches out to land.
+STANCE_ANKLE = [7.0, 2.0, -3.0, -8.0, -13.0]
+STANCE_SHOE = ["heel", "flat", "flat", "heel-up", "toe"]
+SWING = {5: (-20, -45), 6: (-5, -55), 7: (10, -60), 8: (24, -50), 9: (34, -25), 10: (36, 5),
+         11: (28, 18)}
+SWING_SHOE = {5: "toe", 6: "hanging", 7: "hanging", 8: "lifting", 9: "heel-up", 10: "flat",
+              11: "heel"}
+# The hip joint; the legs bend under it, so a planted knee gives as the foot takes the weight.
+HIP = (19.0, 30.0)
+# The body above the legs sinks a row as a foot takes the weight and rises again as it pushes
+# off, twice a cycle; the seat of the shorts hides the hip joint either way.
 SINKS = (1, 2, 3)  # of each stride's six frames
-# The legs sink half as far, under the seat of the shorts that hides the difference, so a
-# stride shifts them less from frame to frame.
-LEGS_SINK = 1.0
 
 
 def sink(k):
@@ -72,24 +64,50 @@ def sink(k):
     return 1 if k % (FRAMES // 2) in SINKS else 0
 
 
+# Shoes drawn by hand, one for each way a foot can tip, with the column and row of the ankle
+# in each: as they never change size, a shoe looks the same from frame to frame.
+SHOES = {
+    "heel": ((1, 0), [
+        "  _ _.-.",
+        " (____.'",
+    ]),
+    "flat": ((1, 0), [
+        " |  `-.",
+        " '----'",
+    ]),
+    "heel-up": ((1, 0), [
+        " \\ `-.",
+        "  `---'",
+    ]),
+    "toe": ((1, 0), [
+        " \\ `.",
+        "  `._)",
+    ]),
+    "hanging": ((1, 0), [
+        " \\ \\",
+        "  \\_)",
+    ]),
+    "lifting": ((1, 0), [
+        " \\ `.",
+        "  `--'",
+    ]),
+}
+SHOE_SOLE = {name: len(lines) - 1 for name, (_, lines) in SHOES.items()}
+
+
 def leg_joints(hip, j):
-    """The knee, the ankle and the foot's pitch of a leg at step j."""
-    if j < len(STANCE_BALL):
-        pitch = FOOT_PITCH[j]
-        # the shoe's lowest point on the ground, its ball on the column the ground has carried
-        # it to
-        shoe = [rotated((0.0, 0.0), p, pitch) for p in SHOE]
-        ball = rotated((0.0, 0.0), BALL, pitch)
-        ankle = (hip[0] + STANCE_BALL[j] - ball[0], G - max(y for _, y in shoe))
-        return knee_of(hip, ankle), ankle, pitch
-    thigh, shin, pitch = SWING[j]
+    """The knee, the ankle and the shoe of a leg at step j."""
+    if j < len(STANCE_ANKLE):
+        shoe = STANCE_SHOE[j]
+        ankle = (hip[0] + STANCE_ANKLE[j], G - ROW * (SHOE_SOLE[shoe] + 0.5))
+        return knee_of(hip, ankle), ankle, shoe
+    thigh, shin = SWING[j]
     knee = toward(hip, thigh, THIGH)
-    return knee, toward(knee, shin, SHIN), pitch
+    return knee, toward(knee, shin, SHIN), SWING_SHOE[j]
 
 
-# Shapes by their signed distance: negative inside.
 class Rod:
-    """A tapered rod from a (radius ra) to b (radius rb)."""
+    """A tapered rod from a (radius ra) to b (radius rb), by its signed distance."""
 
     def __init__(self, a, b, ra, rb):
         self.a, self.ra, self.rb = a, ra, rb
@@ -106,43 +124,52 @@ class Rod:
         return math.sqrt(ex * ex + ey * ey) - (self.ra + (self.rb - self.ra) * t)
 
 
-class Outline:
-    """A closed polygon."""
+class Limb:
+    """Rods joined end to end."""
 
-    def __init__(self, points):
-        self.points = points
-        xs, ys = [p[0] for p in points], [p[1] for p in points]
-        self.box = (min(xs), min(ys), max(xs), max(ys))
-        self.edges = list(zip(points, points[1:] + points[:1]))
-
-    def distance(self, x, y):
-        inside = False
-        best = 1e9
-        for (x0, y0), (x1, y1) in self.edges:
-            if (y0 > y) != (y1 > y) and x < x0 + (y - y0) / (y1 - y0) * (x1 - x0):
-                inside = not inside
-            dx, dy = x1 - x0, y1 - y0
-            t = min(1.0, max(0.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy or 1e-9)))
-            best = min(best, math.hypot(x - x0 - t * dx, y - y0 - t * dy))
-        return -best if inside else best
-
-
-class Shape:
-    """The union of rods and outlines."""
-
-    def __init__(self, *pieces):
-        self.pieces = pieces
-        self.box = (min(p.box[0] for p in pieces), min(p.box[1] for p in pieces),
-                    max(p.box[2] for p in pieces), max(p.box[3] for p in pieces))
+    def __init__(self, points, radii):
+        self.rods = [Rod(a, b, ra, rb)
+                     for a, b, ra, rb in zip(points, points[1:], radii, radii[1:])]
+        self.box = (min(r.box[0] for r in self.rods), min(r.box[1] for r in self.rods),
+                    max(r.box[2] for r in self.rods), max(r.box[3] for r in self.rods))
 
     def distance(self, x, y):
-        return min(p.distance(x, y) for p in self.pieces)
+        return min(r.distance(x, y) for r in self.rods)
 
     def covers(self, x, y):
         b = self.box
-        if not (b[0] <= x <= b[2] and b[1] <= y <= b[3]):
-            return False
-        return any(p.distance(x, y) <= 0 for p in self.pieces)
+        return b[0] <= x <= b[2] and b[1] <= y <= b[3] and self.distance(x, y) <= 0
+
+
+class Stroke:
+    """A line of even thickness through points: a steep stretch takes a run of cells in each
+    row about where it crosses the row's middle, a shallow one a run in each column, so it is
+    as thick at any angle."""
+
+    def __init__(self, points, thickness):
+        self.cells = {}
+        for a, b in zip(points, points[1:]):
+            self.segment(a, b, thickness)
+
+    def segment(self, a, b, thickness):
+        (ax, ay), (bx, by) = a, b
+        dx, dy = bx - ax, by - ay
+        length = math.hypot(dx, dy) or 1e-9
+        if abs(dy) >= abs(dx):
+            across = thickness * length / abs(dy)  # the run's width in columns
+            for r in range(math.floor(min(ay, by) / ROW), math.floor(max(ay, by) / ROW) + 1):
+                y = min(max(ROW * (r + 0.5), min(ay, by)), max(ay, by))
+                x = ax + dx * (y - ay) / (dy or 1e-9)
+                for c in range(round(x - across / 2), round(x + across / 2)):
+                    self.cells[c, r] = " "
+        else:
+            across = thickness * length / abs(dx) / ROW  # the run's height in rows
+            for c in range(math.floor(min(ax, bx)), math.floor(max(ax, bx)) + 1):
+                x = min(max(c + 0.5, min(ax, bx)), max(ax, bx))
+                y = ay + dy * (x - ax) / (dx or 1e-9)
+                v = y / ROW
+                for r in range(round(v - across / 2), max(round(v + across / 2), round(v - across / 2) + 1)):
+                    self.cells[c, r] = " "
 
 
 class Sprite:
@@ -154,192 +181,208 @@ class Sprite:
             first, last = len(line) - len(line.lstrip()), len(line.rstrip())
             for c in range(first, last):
                 self.cells[left + c, top + r] = line[c]
-        self.box = (left, top * ROW, left + max(map(len, lines)), (top + len(lines)) * ROW)
 
     def covers(self, x, y):
         return (math.floor(x), math.floor(y / ROW)) in self.cells
 
 
-def torso_point(hip, up, forward):
-    r = math.radians(LEAN)
-    return (hip[0] + forward * math.cos(r) + up * math.sin(r),
-            hip[1] - up * math.cos(r) + forward * math.sin(r))
-
-
-# The shoulder joint as (up, forward) from the hip joint.
-SHOULDER = (12.0, 0.5)
-
-# Drawn rather than sampled, as it keeps its shape in every frame: the head in profile, its
-# eye, nose and ear on exact cells, the neck, the shirt with the round of the back and the
-# chest ahead, and the seat of the shorts. The thighs' legs of the shorts turn with the thighs.
+# The head in profile, hair behind and an eye, a nose and a mouth ahead; the neck, the shirt
+# leaning into the run, and the seat of the shorts. The hip joint is in the shorts' middle row.
 TRUNK = [
-    "     _MMMMM_",
-    "    MMMMMMMM@",
-    "   MMMMMMM@.@)",
-    "   MMMMMC@@@@@>",
-    "    MMMM@@@@@/",
-    "      M@@@@'",
-    "     _.@@@-.",
-    "   .'.......\\",
-    "   /........)",
-    "  |......../",
-    "  |.......|",
-    "  |......./",
-    " |========|",
-    " (========)",
-    "  `======'",
+    "      .---.",
+    "    .'#####`.",
+    "   /######  \\",
+    "  |####(  o  >",
+    "   \\###   ._/",
+    "    `#.   /",
+    "      |  |",
+    "    .'    `.",
+    "   /        \\",
+    "   |        |",
+    "   |       /",
+    "   |      |",
+    "  |       |",
 ]
-TRUNK_AT = (15, 2)  # its top left, which puts the hip joint at the top of the shorts' middle row
-FOREARM_HIGHEST = 135  # degrees from straight down: the hand rises to the chest, not the chin
-FORESHORTEN = 0.4  # of a level forearm, which swings across the body as it passes level
+SEAT = [
+    "  |=======|",
+    "  |=======|",
+    "   \\=====/",
+]
+TRUNK_AT = (13, 0)  # its top left when the body rides high
+# The shoulder joint as (column, row) of the drawing.
+SHOULDER = (19.0, 7.6)
+# The far shoulder shows a little behind the near one, as the chest turns with the stride.
+FAR_SHOULDER_BACK = 1.0
 
 
 def arm_angles(j):
     """The upper arm's angle and the forearm's, swinging against the leg of the same side:
-    furthest back as that leg reaches forward to land. The elbow closes as the arm comes
-    forward, so the hand rises to the chest in front and drops to the hip behind."""
+    furthest back as that leg reaches forward to land. The elbow stays bent near a right
+    angle, closing as the arm comes forward, so the hand rises to the chest in front and stays
+    clear of the shorts."""
     swing = -math.cos(2 * math.pi * j / FRAMES)  # -1 back, 1 forward
-    upper = -12 + 40 * swing
-    return upper, min(upper + 105 + 25 * swing, FOREARM_HIGHEST)
+    upper = -7.5 + 32.5 * swing
+    return upper, upper + 110 + 20 * swing
 
 
 class Part:
-    """A named piece of the body: a shape and the character that fills it (a sprite's own)."""
+    """A piece of the body: its shape, and the character that fills its outline; a drawing
+    keeps its own characters."""
 
-    def __init__(self, name, char, shape):
-        self.name, self.char, self.shape = name, char, shape
+    def __init__(self, name, shape, fill=" "):
+        self.name, self.shape, self.fill = name, shape, fill
+
+
+NEAR, FAR = " ", ":"  # the near limbs are hollow, the far ones shaded
+ARM_THICKNESS = 2.0
+NEAR_ARM = "@"
 
 
 def body(k):
     """The parts of frame k, front to back."""
-    hip = (HIP[0], HIP[1] + LEGS_SINK * sink(k))
-    near, far = k, (k + 6) % FRAMES
-    shoulder = torso_point((HIP[0], HIP[1] + ROW * sink(k)), *SHOULDER)
+    hip = HIP
+    shoulder = (SHOULDER[0], ROW * (SHOULDER[1] + sink(k)))
 
-    def arm(j, char, name):
+    def arm(j, skin, name, back=0.0):
         upper, lower = arm_angles(j)
-        elbow = toward(shoulder, upper, UPPER_ARM)
-        seen = 1 - FORESHORTEN * math.sin(math.radians(lower)) ** 2
-        wrist = toward(elbow, lower, FOREARM * seen)
-        fist = toward(wrist, lower, 1.0)
-        # The arm shows from under the shirt's sleeve, which the torso's drawing holds; so it
-        # stays apart from the neck.
-        sleeve = toward(shoulder, upper, SLEEVE)
-        return [Part(name, char, Shape(Rod(sleeve, elbow, 1.5, 1.3), Rod(elbow, wrist, 1.3, 1.2),
-                                       Rod(wrist, fist, 1.5, 1.5)))]
+        root = (shoulder[0] - back, shoulder[1])
+        elbow = toward(root, upper, UPPER_ARM)
+        wrist = toward(elbow, lower, FOREARM)
+        return [Part(name, Limb([root, elbow, wrist], ARM_RADIUS), skin)]
 
-    def leg(j, skin, shoe, shorts, name):
-        knee, ankle, pitch = leg_joints(hip, j)
-        thigh = math.degrees(math.atan2(knee[0] - hip[0], knee[1] - hip[1]))
-        return [Part(name + "-shorts", shorts, Shape(Rod(hip, toward(hip, thigh, 4.5), 3.0, 2.8))),
-                Part(name + "-shoe", shoe,
-                     Shape(Outline([rotated(ankle, p, pitch) for p in SHOE]))),
-                Part(name, skin, Shape(Rod(hip, knee, 2.3, 2.0), Rod(knee, ankle, 2.0, 1.4)))]
+    def leg(j, skin, name):
+        knee, ankle, shoe = leg_joints(hip, j)
+        (ax, ay), lines = SHOES[shoe]
+        left, top = round(ankle[0] - ax - 0.5), math.floor(ankle[1] / ROW) - ay
+        # the shin stops short of the ankle, so its round end stays inside the shoe
+        back = math.hypot(knee[0] - ankle[0], knee[1] - ankle[1])
+        end = (ankle[0] + (knee[0] - ankle[0]) * SHIN_TUCK / back,
+               ankle[1] + (knee[1] - ankle[1]) * SHIN_TUCK / back)
+        return [Part(name + "-shoe", Sprite(lines, left, top), skin),
+                Part(name, Limb([hip, knee, end], LEG_RADIUS), skin)]
 
-    # The near leg's '#' is a shade lighter than the skin's '@', so its stride lights less of
-    # the screen at once.
-    return hip, (
-        arm(near, "@", "near-arm")
-        + leg(near, "#", "M", "=", "near-leg")
-        + [Part("trunk", None, Sprite(TRUNK, TRUNK_AT[0], TRUNK_AT[1] + sink(k)))]
-        + leg(far, ":", "n", ":", "far-leg")
-        + arm(far, ":", "far-arm"))
+    top = TRUNK_AT[1] + sink(k)
+    trunk = Part("trunk", Sprite(TRUNK, TRUNK_AT[0], top), None)
+    seat = Part("seat", Sprite(SEAT, TRUNK_AT[0], top + len(TRUNK)), None)
+    near, far = k, (k + 6) % FRAMES
+    near_leg, far_leg = leg(near, NEAR, "near-leg"), leg(far, FAR, "far-leg")
+    # The legs hang behind the shirt and the seat, which hide the tops of the thighs.
+    return (arm(near, NEAR_ARM, "near-arm") + [seat, trunk] + near_leg + far_leg
+            + arm(far, FAR, "far-arm", FAR_SHOULDER_BACK))
 
 
-FAR = {"far-leg", "far-leg-shoe", "far-leg-shorts", "far-arm"}
-NEAR_LEG = {"near-leg", "near-leg-shoe", "near-leg-shorts"}
-# What a part keeps a blank edge against, among the parts behind it.
-HALO = {"near-arm": {"near-leg", "near-leg-shoe"} | FAR}
-# What a part is outlined against, besides the blank.
-OUTLINE = {"near-leg": FAR, "near-leg-shoe": FAR, "near-leg-shorts": FAR}
-# Parts drawn without outlines.
-PLAIN = {"near-leg-shoe", "far-leg-shoe", "trunk"}
+STEP = 0.25  # units between the samples that look for a limb's sides
+STEEPEST_LEVEL = math.tan(math.radians(65))  # a side nearer level than 25 degrees runs by columns
+JOINED_STEP = 1.7  # columns a side moves on in a row before underscores join it
 
 
-def stroke(shape, x, y):
-    """The line character for a side of the shape through (x, y), by its direction there; a
-    level edge keeps its fill, as an underscore would thin a limb seen side on to a line."""
-    h = 0.3
-    gx = shape.distance(x + h, y) - shape.distance(x - h, y)
-    gy = shape.distance(x, y + h) - shape.distance(x, y - h)
-    # the edge runs across the gradient; its angle from level (a '/' rises 63 degrees)
-    angle = math.degrees(math.atan2(abs(gx), abs(gy)))
-    if angle > 76:
+def slope_char(gx, gy):
+    """A steep side's character from the outward normal (gx, gy) of the shape there."""
+    angle = math.degrees(math.atan2(abs(gx), abs(gy)))  # of the side from level
+    if angle > 74:
         return "|"
-    if angle > 24:
-        return "/" if gx * gy > 0 else "\\"
-    return None
+    return "/" if gx * gy > 0 else "\\"
+
+
+def level_char(gx, gy, depth):
+    """A shallow side's character by how far down its cell the side runs, 0 top to 1 bottom."""
+    return "_" if depth > 0.5 else "-"
+
+
+def normal(shape, x, y):
+    h = 0.3
+    return (shape.distance(x + h, y) - shape.distance(x - h, y),
+            shape.distance(x, y + h) - shape.distance(x, y - h))
+
+
+def crossings(shape, r):
+    """Where the shape's sides cross the middle of row r, with the sides' outward normals."""
+    x0, _, x1, _ = shape.box
+    y = ROW * (r + 0.5)
+    xs = [x0 - 1 + i * STEP for i in range(int((x1 - x0 + 2) / STEP) + 1)]
+    ds = [shape.distance(x, y) for x in xs]
+    found = []
+    for (xa, da), (xb, db) in zip(zip(xs, ds), zip(xs[1:], ds[1:])):
+        if (da <= 0) != (db <= 0):
+            x = xa + (xb - xa) * da / (da - db)
+            found.append((x, *normal(shape, x, y)))
+    return found
+
+
+def sides(shape):
+    """The cells a limb's outline runs through and their characters: a steep side once a row,
+    where it crosses the row's middle, and a shallow one once a column, so a side is one line
+    of characters at any angle. Where a steep side moves on more than a column from one row to
+    the next, underscores join its characters."""
+    x0, y0, x1, y1 = shape.box
+    marks, joins = {}, {}
+    rows = range(max(0, math.floor(y0 / ROW)), min(HEIGHT, math.ceil(y1 / ROW) + 1))
+    steep = {r: [(x, gx, gy) for x, gx, gy in crossings(shape, r)
+                 if abs(gy) <= abs(gx) * STEEPEST_LEVEL] for r in rows}
+    for r in rows:
+        for x, gx, gy in steep[r]:
+            marks[math.floor(x), r] = slope_char(gx, gy)
+            x_up = x + ROW * gy / gx  # where this side would cross the row above
+            above = [xa for xa, ga, ha in steep.get(r - 1, [])
+                     if abs(xa - x_up) < 1.0 and ga * gx + ha * gy > 0.95 * math.hypot(ga, ha)
+                     * math.hypot(gx, gy)]
+            if above and abs(above[0] - x) >= JOINED_STEP:
+                ends = sorted((math.floor(x), math.floor(above[0])))
+                for c in range(ends[0] + 1, ends[1]):
+                    joins[c, r - 1] = "_"
+    for c in range(max(0, math.floor(x0) - 1), min(WIDTH, math.ceil(x1) + 1)):
+        x = c + 0.5
+        ys = [y0 - 1 + i * STEP for i in range(int((y1 - y0 + 2) / STEP) + 1)]
+        ds = [shape.distance(x, y) for y in ys]
+        for (ya, da), (yb, db) in zip(zip(ys, ds), zip(ys[1:], ds[1:])):
+            if (da <= 0) != (db <= 0):
+                y = ya + (yb - ya) * da / (da - db)
+                gx, gy = normal(shape, x, y)
+                if abs(gy) > abs(gx) * STEEPEST_LEVEL:
+                    r = math.floor(y / ROW)
+                    if 0 <= r < HEIGHT:
+                        marks[c, r] = level_char(gx, gy, y / ROW - r)
+    return {**joins, **marks}
+
+
+def inside(shape):
+    """The cells whose middle the shape covers."""
+    if isinstance(shape, Sprite):
+        return set(shape.cells)
+    x0, y0, x1, y1 = shape.box
+    return {(c, r) for r in range(max(0, math.floor(y0 / ROW)), min(HEIGHT, math.ceil(y1 / ROW)))
+            for c in range(max(0, math.floor(x0)), min(WIDTH, math.ceil(x1)))
+            if shape.distance(c + 0.5, ROW * (r + 0.5)) < 0}
+
+
+# Parts kept apart by a blank edge from what is behind them.
+HALOED = set()
+SOLID = {"near-arm", "far-arm"}
 
 
 def picture(parts):
-    """Each cell takes a part, or stays blank; then the halos are cleared and the sides
-    stroked."""
-    sx, sy = SAMPLES
-    n = len(parts)
-    owner = {}
-    for r in range(HEIGHT):
-        for c in range(WIDTH):
-            counts = [0] * (n + 1)
-            for i in range(sx):
-                for k in range(sy):
-                    x, y = c + (i + 0.5) / sx, ROW * (r + (k + 0.5) / sy)
-                    for index, part in enumerate(parts):
-                        if part.shape.covers(x, y):
-                            counts[index] += 1
-                            break
-                    else:
-                        counts[n] += 1
-            # Covered more than blank: the part that covers most of it, the front-most on a tie,
-            # so a joint where two parts meet is not left open; but a near part that covers two
-            # fifths of it keeps it from a far one, so its edge stays whole where they cross.
-            if counts[n] * 2 <= sx * sy:
-                most = max(range(n), key=lambda i: (counts[i], -i))
-                front = next(i for i in range(n) if counts[i] * 5 >= sx * sy * 2 or i == most)
-                keeps = parts[most].name in OUTLINE.get(parts[front].name, ())
-                owner[c, r] = front if keeps else most
-
-    def neighbours(c, r):
-        return ((c - 1, r), (c + 1, r), (c, r - 1), (c, r + 1))
-
-    cleared = [q for q, m in owner.items()
-               if any(o < m and parts[m].name in HALO.get(parts[o].name, ())
-                      for o in (owner.get(p, n) for p in neighbours(*q)))]
-    for q in cleared:
-        del owner[q]
-    # A cell with no neighbour of its own part is a sliver of an edge, not a piece of the body.
-    lonely = [(c, r) for (c, r), m in owner.items()
-              if not any(owner.get((c + dc, r + dr)) == m
-                         for dc in (-1, 0, 1) for dr in (-1, 0, 1) if dc or dr)]
-    for q in lonely:
-        del owner[q]
-    cells = {q: parts[m].char or parts[m].shape.cells[q] for q, m in owner.items()}
-
-    def outside(q, m):
-        if not (0 <= q[0] < WIDTH and 0 <= q[1] < HEIGHT):
-            return False
-        o = owner.get(q, n)
-        return o == n or (o > m and parts[o].name in OUTLINE.get(parts[m].name, ()))
-
-    # Per row, a run of one part's cells takes a stroke at each end that faces the outside, if
-    # the run is wide enough to keep fill between its strokes.
-    for r in range(HEIGHT):
-        c = 0
-        while c < WIDTH:
-            m = owner.get((c, r))
-            if m is None:
-                c += 1
-                continue
-            end = c
-            while owner.get((end + 1, r)) == m:
-                end += 1
-            part = parts[m]
-            if part.name not in PLAIN and end - c >= 2:
-                for q, side in (((c, r), -1), ((end, r), 1)):
-                    if outside((q[0] + side, r), m):
-                        mark = stroke(part.shape, q[0] + 0.5, ROW * (r + 0.5))
-                        if mark:
-                            cells[q] = mark
-            c = end + 1
+    """The parts painted back to front: each hides what is behind it, a drawing with its own
+    characters and a limb with its fill and then its outline."""
+    cells = {}
+    for part in reversed(parts):
+        fill = part.fill
+        if isinstance(part.shape, (Sprite, Stroke)):
+            if part.name in HALOED:
+                for c, r in part.shape.cells:
+                    for q in ((c - 1, r), (c + 1, r), (c, r - 1), (c, r + 1)):
+                        cells.pop(q, None)
+            for q, char in part.shape.cells.items():
+                cells[q] = fill if char == " " and fill else char
+            continue
+        outline = {} if part.name in SOLID else sides(part.shape)
+        body = inside(part.shape) | set(outline)
+        if part.name in HALOED:
+            for c, r in body:
+                for q in ((c - 1, r), (c + 1, r), (c, r - 1), (c, r + 1)):
+                    cells.pop(q, None)
+        for q in body:
+            cells[q] = fill
+        cells.update(outline)
     return ["".join(cells.get((c, r), " ") for c in range(WIDTH)) for r in range(HEIGHT)]
 
 
@@ -348,12 +391,11 @@ GROUND_MARKS = "  .            ,           '             .            `         
 
 
 def frame(k):
-    hip, parts = body(k)
     canvas = artfile.Canvas(WIDTH, HEIGHT)
     canvas.put(0, GROUND_ROW, ["_" * WIDTH])
     shift = SPEED * k % len(GROUND_MARKS)
     canvas.put(0, GROUND_ROW + 1, [(GROUND_MARKS * 2)[shift:shift + WIDTH]])
-    canvas.put(0, 0, picture(parts))
+    canvas.put(0, 0, picture(body(k)))
     return canvas.text()
 
 
