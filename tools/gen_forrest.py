@@ -211,18 +211,20 @@ SEAT = [
 TRUNK_AT = (13, 0)  # its top left when the body rides high
 # The shoulder joint as (column, row) of the drawing.
 SHOULDER = (19.0, 7.6)
-# The far shoulder shows a little behind the near one, as the chest turns with the stride.
-FAR_SHOULDER_BACK = 1.0
+# The far shoulder sits a little ahead of the near one, as the chest turns with the stride.
+FAR_SHOULDER_BACK = -1.5
 
 
 def arm_angles(j):
     """The upper arm's angle and the forearm's, swinging against the leg of the same side:
     furthest back as that leg reaches forward to land. The elbow stays bent near a right
     angle, closing as the arm comes forward, so the hand rises to the chest in front and stays
-    clear of the shorts."""
-    swing = -math.cos(2 * math.pi * j / FRAMES)  # -1 back, 1 forward
-    upper = -7.5 + 32.5 * swing
-    return upper, upper + 110 + 20 * swing
+    clear of the shorts; it closes more on the way forward than on the way back, so the two
+    hands part as the arms pass."""
+    phase = 2 * math.pi * j / FRAMES
+    swing = -math.cos(phase)  # -1 back, 1 forward
+    upper = -7.5 + 40 * swing
+    return upper, upper + 105 + 15 * swing + 15 * math.sin(phase)
 
 
 class Part:
