@@ -20,7 +20,7 @@ SPEED = 5  # columns the ground slides back per frame; a planted foot keeps pace
 SAMPLES = (4, 8)  # per cell, across and down
 
 THIGH, SHIN = 12.6, 12.4
-UPPER_ARM, FOREARM = 7.6, 6.0
+UPPER_ARM, FOREARM = 6.8, 6.0
 LEG_RADIUS = (2.2, 1.7, 1.3)  # at the hip, the knee and the ankle
 SHIN_TUCK = 1.2  # how far short of the ankle the shin's rod ends
 ARM_RADIUS = (1.1, 1.0, 1.2)  # at the shoulder, the elbow and the fist
@@ -48,8 +48,8 @@ def knee_of(hip, ankle):
 # higher than the knee, the knee drives forward and the shin reaches out to land.
 STANCE_ANKLE = [7.0, 2.0, -3.0, -8.0, -13.0]
 STANCE_SHOE = ["heel", "flat", "flat", "heel-up", "toe"]
-SWING = {5: (-20, -45), 6: (-5, -55), 7: (10, -60), 8: (24, -50), 9: (34, -25), 10: (36, 5),
-         11: (28, 18)}
+SWING = {5: (-20, -45), 6: (-5, -55), 7: (10, -60), 8: (24, -50), 9: (34, -25), 10: (40, 20),
+         11: (32, 32)}
 SWING_SHOE = {5: "toe", 6: "hanging", 7: "hanging", 8: "lifting", 9: "heel-up", 10: "flat",
               11: "heel"}
 # The hip joint; the legs bend under it, so a planted knee gives as the foot takes the weight.
@@ -141,37 +141,6 @@ class Limb:
         return b[0] <= x <= b[2] and b[1] <= y <= b[3] and self.distance(x, y) <= 0
 
 
-class Stroke:
-    """A line of even thickness through points: a steep stretch takes a run of cells in each
-    row about where it crosses the row's middle, a shallow one a run in each column, so it is
-    as thick at any angle."""
-
-    def __init__(self, points, thickness):
-        self.cells = {}
-        for a, b in zip(points, points[1:]):
-            self.segment(a, b, thickness)
-
-    def segment(self, a, b, thickness):
-        (ax, ay), (bx, by) = a, b
-        dx, dy = bx - ax, by - ay
-        length = math.hypot(dx, dy) or 1e-9
-        if abs(dy) >= abs(dx):
-            across = thickness * length / abs(dy)  # the run's width in columns
-            for r in range(math.floor(min(ay, by) / ROW), math.floor(max(ay, by) / ROW) + 1):
-                y = min(max(ROW * (r + 0.5), min(ay, by)), max(ay, by))
-                x = ax + dx * (y - ay) / (dy or 1e-9)
-                for c in range(round(x - across / 2), round(x + across / 2)):
-                    self.cells[c, r] = " "
-        else:
-            across = thickness * length / abs(dx) / ROW  # the run's height in rows
-            for c in range(math.floor(min(ax, bx)), math.floor(max(ax, bx)) + 1):
-                x = min(max(c + 0.5, min(ax, bx)), max(ax, bx))
-                y = ay + dy * (x - ax) / (dx or 1e-9)
-                v = y / ROW
-                for r in range(round(v - across / 2), max(round(v + across / 2), round(v - across / 2) + 1)):
-                    self.cells[c, r] = " "
-
-
 class Sprite:
     """A drawn picture: the cells within each line's first and last mark."""
 
@@ -215,6 +184,9 @@ SHOULDER = (19.0, 7.6)
 FAR_SHOULDER_BACK = -1.5
 
 
+FOREARM_HIGHEST = 140  # degrees from straight down: the hand rises to the chest, not the chin
+
+
 def arm_angles(j):
     """The upper arm's angle and the forearm's, swinging against the leg of the same side:
     furthest back as that leg reaches forward to land. The elbow stays bent near a right
@@ -224,7 +196,7 @@ def arm_angles(j):
     phase = 2 * math.pi * j / FRAMES
     swing = -math.cos(phase)  # -1 back, 1 forward
     upper = -7.5 + 40 * swing
-    return upper, upper + 105 + 15 * swing + 15 * math.sin(phase)
+    return upper, min(upper + 108 + 15 * swing + 20 * math.sin(phase), FOREARM_HIGHEST)
 
 
 class Part:
@@ -235,8 +207,7 @@ class Part:
         self.name, self.shape, self.fill = name, shape, fill
 
 
-NEAR, FAR = " ", ":"  # the near limbs are hollow, the far ones shaded
-ARM_THICKNESS = 2.0
+NEAR, FAR = " ", ":"  # the near legs are hollow, the far ones shaded
 NEAR_ARM = "@"
 
 
@@ -275,7 +246,7 @@ def body(k):
 
 STEP = 0.25  # units between the samples that look for a limb's sides
 STEEPEST_LEVEL = math.tan(math.radians(65))  # a side nearer level than 25 degrees runs by columns
-JOINED_STEP = 1.7  # columns a side moves on in a row before underscores join it
+JOINED_STEP = 2.0  # columns a side moves on in a row before underscores join it
 
 
 def slope_char(gx, gy):
@@ -357,34 +328,30 @@ def inside(shape):
             if shape.distance(c + 0.5, ROW * (r + 0.5)) < 0}
 
 
-# Parts kept apart by a blank edge from what is behind them.
-HALOED = set()
+# The arms are thin enough to draw solid.
 SOLID = {"near-arm", "far-arm"}
 
 
 def picture(parts):
     """The parts painted back to front: each hides what is behind it, a drawing with its own
-    characters and a limb with its fill and then its outline."""
-    cells = {}
+    characters and a limb with its fill and then its outline. Where the far arm comes out from
+    behind the shirt, it crosses the shirt's outline, so it stays joined to the body."""
+    cells, owner = {}, {}
     for part in reversed(parts):
-        fill = part.fill
-        if isinstance(part.shape, (Sprite, Stroke)):
-            if part.name in HALOED:
-                for c, r in part.shape.cells:
-                    for q in ((c - 1, r), (c + 1, r), (c, r - 1), (c, r + 1)):
-                        cells.pop(q, None)
-            for q, char in part.shape.cells.items():
-                cells[q] = fill if char == " " and fill else char
+        if isinstance(part.shape, Sprite):
+            drawn = part.shape.cells
+            for q, char in drawn.items():
+                if char != " " and owner.get(q) == "far-arm" and any(
+                        owner.get(n) == "far-arm" and n not in drawn
+                        for n in ((q[0] - 1, q[1]), (q[0] + 1, q[1]))):
+                    continue
+                cells[q] = part.fill if char == " " and part.fill else char
+                owner[q] = part.name
             continue
         outline = {} if part.name in SOLID else sides(part.shape)
-        body = inside(part.shape) | set(outline)
-        if part.name in HALOED:
-            for c, r in body:
-                for q in ((c - 1, r), (c + 1, r), (c, r - 1), (c, r + 1)):
-                    cells.pop(q, None)
-        for q in body:
-            cells[q] = fill
-        cells.update(outline)
+        for q in inside(part.shape) | set(outline):
+            cells[q] = outline.get(q, part.fill)
+            owner[q] = part.name
     return ["".join(cells.get((c, r), " ") for c in range(WIDTH)) for r in range(HEIGHT)]
 
 
