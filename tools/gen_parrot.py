@@ -19,10 +19,7 @@ def part(top, lines):
 
 
 # A stand: the perch on a post, on the floor.
-PERCH = part(12, [
-    "      ___________________________________",
-    "     (___________________________________)",
-])
+PERCH = part(13, ["     (___________________________________)"])
 STAND = part(14, [
     "                                   | |",
     "                                   | |",
@@ -30,19 +27,19 @@ STAND = part(14, [
     "________________________________/_______\\______",
 ])
 # Round the perch; they never move.
-TOES = part(12, ["                              (_)(_)"])
+TOES = part(13, ["                              (_)(_)"])
 # A row long when the body stands up; the body hides them as it dips.
-LEGS = part(11, ["                              | |"])
+LEGS = part(12, ["                              | |"])
 
 CRESTS = {
-    "up": part(0, ["                           \\ \\ \\"]),
+    "up": part(1, ["                           \\ \\ \\"]),
     # lagging as the head drops
-    "raised": part(-1, [
+    "raised": part(0, [
         "                          \\ \\ \\",
         "                           \\ \\ \\",
     ]),
 }
-HEAD = part(1, [
+HEAD = part(2, [
     "                        .-' \\ \\ \\-.",
     "                      .'      .-.  `.__",
     "                     /       ( @ ) .-. `.",
@@ -50,7 +47,7 @@ HEAD = part(1, [
     "                    |              `.  \\|",
     "                                     `-'V",
 ])
-BODY = part(6, [
+BODY = part(7, [
     "                     \\",
     "                     |                 |",
     "                     |                 /",
@@ -62,39 +59,39 @@ BODY = part(6, [
 # the body, lifting, spread level, raised above the back, then down again a little lower each
 # frame than on the way up.
 WINGS = {
-    "folded": part(6, [
+    "folded": part(7, [
         "                        _.--.",
         "                      .'\\ \\ \\`.",
         "                      \\ \\ \\ \\ \\ \\",
         "                       \\ \\ \\ \\ \\ \\",
         "                      \\_\\_\\_\\_\\_\\_\\_",
     ]),
-    "lifting": part(6, [
+    "lifting": part(7, [
         "                          __.-.",
         "                     _.-'\\ \\ \\ \\",
         "                .-' \\ \\ \\ \\ \\ \\ |",
         "               / \\ \\ \\ \\ \\ \\ \\ /",
         "               \\_\\_\\_\\_\\_\\_\\_\\/",
     ]),
-    "level": part(6, [
+    "level": part(7, [
         "           ___.-------.__",
         "          \\ \\ \\ \\ \\ \\ \\ \\`.",
         "           \\_\\_\\_\\_\\_\\_\\_\\__|",
     ]),
-    "raised": part(2, [
+    "raised": part(3, [
         "          _",
         "        .' `-._",
         "       /\\ \\ \\  `-._",
         "        / \\ \\ \\ \\  `-.",
         "         \\_\\_\\_\\_\\_\\__\\",
     ]),
-    "beating": part(6, [
+    "beating": part(7, [
         "            __.-------.__",
         "         .-'\\ \\ \\ \\ \\ \\ \\`.",
         "        / \\ \\ \\ \\ \\ \\ \\ \\ |",
         "         \\_\\_\\_\\_\\_\\_\\_\\_\\|",
     ]),
-    "closing": part(6, [
+    "closing": part(7, [
         "                        __.-.",
         "                    _.-'\\ \\ \\`.",
         "                 .-' \\ \\ \\ \\ \\ \\",
@@ -108,25 +105,22 @@ WING = ["folded", "folded", "folded", "lifting", "level", "raised", "beating", "
 # Long feathers from the rump, behind the perch; the body rocks on its feet, so they swing
 # the other way from the head, a frame behind it.
 TAILS = {
-    "back": part(11, [
+    "back": part(12, [
         "                      / / /",
         "",
-        "",
+        "                    / / /",
         "                   / / /",
-        "                  / / /",
-        "                 `-`-'",
+        "                  `-`-'",
     ]),
-    "down": part(11, [
+    "down": part(12, [
         "                      | | |",
-        "",
         "",
         "                      | | |",
         "                      | | |",
         "                      `-'-'",
     ]),
-    "forward": part(11, [
+    "forward": part(12, [
         "                      \\ \\ \\",
-        "",
         "",
         "                        \\ \\ \\",
         "                         \\ \\ \\",
@@ -163,7 +157,7 @@ def frame(n):
     # The tail's root moves with the body; below the perch it only swings.
     top, lines = TAILS[tail(n)]
     canvas.put(body, top + dip, lines[:1])
-    canvas.put(body, top + 3, lines[3:])
+    canvas.put(body, top + 2, lines[2:])
     put(canvas, PERCH, 0, 0)
     put(canvas, STAND, 0, 0)
     if not dip:
