@@ -20,7 +20,7 @@ SPEED = 5  # columns the ground slides back per frame; a planted foot keeps pace
 SAMPLES = (4, 8)  # per cell, across and down
 
 THIGH, SHIN = 12.6, 12.4
-UPPER_ARM, FOREARM = 6.8, 6.0
+UPPER_ARM, FOREARM = 6.8, 5.6
 LEG_RADIUS = (2.2, 1.7, 1.3)  # at the hip, the knee and the ankle
 SHIN_TUCK = 1.2  # how far short of the ankle the shin's rod ends
 ARM_RADIUS = (1.1, 1.0, 1.2)  # at the shoulder, the elbow and the fist
@@ -179,12 +179,12 @@ SEAT = [
 ]
 TRUNK_AT = (13, 0)  # its top left when the body rides high
 # The shoulder joint as (column, row) of the drawing.
-SHOULDER = (19.0, 7.6)
+SHOULDER = (19.0, 7.3)
 # The far shoulder sits a little ahead of the near one, as the chest turns with the stride.
 FAR_SHOULDER_BACK = -1.5
 
 
-FOREARM_HIGHEST = 140  # degrees from straight down: the hand rises to the chest, not the chin
+FOREARM_HIGHEST = 125  # degrees from straight down: the hand rises to the chest, not the chin
 
 
 def arm_angles(j):
@@ -196,7 +196,9 @@ def arm_angles(j):
     phase = 2 * math.pi * j / FRAMES
     swing = -math.cos(phase)  # -1 back, 1 forward
     upper = -7.5 + 40 * swing
-    return upper, min(upper + 108 + 15 * swing + 20 * math.sin(phase), FOREARM_HIGHEST)
+    coming = math.sin(phase)  # 1 as the arm comes forward fastest, -1 going back
+    closing = 20 if coming > 0 else 5
+    return upper, min(upper + 108 + 15 * swing + closing * coming, FOREARM_HIGHEST)
 
 
 class Part:
