@@ -2,10 +2,10 @@
 """Draws frames/art/forrest.txt: a man running in place, seen from the side, over a ground that
 slides back under him. The head, the shirt, the shorts' seat and the shoes are drawn by hand,
 as they keep their shape; the limbs hang on a skeleton posed per frame, each a rod of fixed
-thickness sampled several times per cell and drawn as its outline, whose line characters
-follow its direction, so a limb reads as equally thick at any angle. The near limbs are hollow
-and the far ones shaded, so where they cross the near one reads whole and in front. --check
-compares with the committed file."""
+thickness. A leg is drawn as its outline, one line character a row (or a column, where it
+lies low) following its direction, so it reads as equally thick at any angle; the near leg is
+hollow and the far one shaded, so where they cross the near one reads whole and in front. The
+arms, thin, are drawn solid. --check compares with the committed file."""
 import math
 
 import artfile
@@ -17,7 +17,6 @@ GROUND_ROW = 27
 ROW = 2.0  # a row is two units tall, a column one unit wide
 G = ROW * (GROUND_ROW + 1)  # the ground runs along the bottom of its row
 SPEED = 5  # columns the ground slides back per frame; a planted foot keeps pace
-SAMPLES = (4, 8)  # per cell, across and down
 
 THIGH, SHIN = 12.6, 12.4
 UPPER_ARM, FOREARM = 6.8, 5.6
@@ -64,42 +63,25 @@ def sink(k):
     return 1 if k % (FRAMES // 2) in SINKS else 0
 
 
-# Shoes drawn by hand, one for each way a foot can tip, with the column and row of the ankle
-# in each: as they never change size, a shoe looks the same from frame to frame.
+# Shoes drawn by hand, one for each way a foot can tip, two rows each with the ankle over the
+# second column of the top one: as they never change size, a shoe looks the same from frame
+# to frame.
 SHOES = {
-    "heel": ((1, 0), [
-        "  _ _.-.",
-        " (____.'",
-    ]),
-    "flat": ((1, 0), [
-        " |  `-.",
-        " '----'",
-    ]),
-    "heel-up": ((1, 0), [
-        " \\ `-.",
-        "  `---'",
-    ]),
-    "toe": ((1, 0), [
-        " \\ `.",
-        "  `._)",
-    ]),
-    "hanging": ((1, 0), [
-        " \\ \\",
-        "  \\_)",
-    ]),
-    "lifting": ((1, 0), [
-        " \\ `.",
-        "  `--'",
-    ]),
+    "heel": ["  _ _.-.", " (____.'"],
+    "flat": [" |  `-.", " '----'"],
+    "heel-up": [" \\ `-.", "  `---'"],
+    "toe": [" \\ `.", "  `._)"],
+    "hanging": [" \\ \\", "  \\_)"],
+    "lifting": [" \\ `.", "  `--'"],
 }
-SHOE_SOLE = {name: len(lines) - 1 for name, (_, lines) in SHOES.items()}
+ANKLE_IN_SHOE = 1  # its column in the drawing
 
 
 def leg_joints(hip, j):
     """The knee, the ankle and the shoe of a leg at step j."""
     if j < len(STANCE_ANKLE):
         shoe = STANCE_SHOE[j]
-        ankle = (hip[0] + STANCE_ANKLE[j], G - ROW * (SHOE_SOLE[shoe] + 0.5))
+        ankle = (hip[0] + STANCE_ANKLE[j], G - ROW * (len(SHOES[shoe]) - 0.5))
         return knee_of(hip, ankle), ankle, shoe
     thigh, shin = SWING[j]
     knee = toward(hip, thigh, THIGH)
@@ -136,10 +118,6 @@ class Limb:
     def distance(self, x, y):
         return min(r.distance(x, y) for r in self.rods)
 
-    def covers(self, x, y):
-        b = self.box
-        return b[0] <= x <= b[2] and b[1] <= y <= b[3] and self.distance(x, y) <= 0
-
 
 class Sprite:
     """A drawn picture: the cells within each line's first and last mark."""
@@ -151,12 +129,9 @@ class Sprite:
             for c in range(first, last):
                 self.cells[left + c, top + r] = line[c]
 
-    def covers(self, x, y):
-        return (math.floor(x), math.floor(y / ROW)) in self.cells
 
-
-# The head in profile, hair behind and an eye, a nose and a mouth ahead; the neck, the shirt
-# leaning into the run, and the seat of the shorts. The hip joint is in the shorts' middle row.
+# The head in profile, hair behind and an eye, a nose and a mouth ahead; the neck, the shirt,
+# and the seat of the shorts, which hides the hip joint whether the body rides high or low.
 TRUNK = [
     "      .---.",
     "    .'#####`.",
@@ -181,9 +156,7 @@ TRUNK_AT = (13, 0)  # its top left when the body rides high
 # The shoulder joint as (column, row) of the drawing.
 SHOULDER = (19.0, 7.3)
 # The far shoulder sits a little ahead of the near one, as the chest turns with the stride.
-FAR_SHOULDER_BACK = -1.5
-
-
+FAR_SHOULDER_AHEAD = 1.5
 FOREARM_HIGHEST = 125  # degrees from straight down: the hand rises to the chest, not the chin
 
 
@@ -215,26 +188,25 @@ NEAR_ARM = "@"
 
 def body(k):
     """The parts of frame k, front to back."""
-    hip = HIP
     shoulder = (SHOULDER[0], ROW * (SHOULDER[1] + sink(k)))
 
-    def arm(j, skin, name, back=0.0):
+    def arm(j, skin, name, ahead=0.0):
         upper, lower = arm_angles(j)
-        root = (shoulder[0] - back, shoulder[1])
+        root = (shoulder[0] + ahead, shoulder[1])
         elbow = toward(root, upper, UPPER_ARM)
         wrist = toward(elbow, lower, FOREARM)
         return [Part(name, Limb([root, elbow, wrist], ARM_RADIUS), skin)]
 
     def leg(j, skin, name):
-        knee, ankle, shoe = leg_joints(hip, j)
-        (ax, ay), lines = SHOES[shoe]
-        left, top = round(ankle[0] - ax - 0.5), math.floor(ankle[1] / ROW) - ay
+        knee, ankle, shoe = leg_joints(HIP, j)
+        lines = SHOES[shoe]
+        left, top = round(ankle[0] - ANKLE_IN_SHOE - 0.5), math.floor(ankle[1] / ROW)
         # the shin stops short of the ankle, so its round end stays inside the shoe
         back = math.hypot(knee[0] - ankle[0], knee[1] - ankle[1])
         end = (ankle[0] + (knee[0] - ankle[0]) * SHIN_TUCK / back,
                ankle[1] + (knee[1] - ankle[1]) * SHIN_TUCK / back)
         return [Part(name + "-shoe", Sprite(lines, left, top), skin),
-                Part(name, Limb([hip, knee, end], LEG_RADIUS), skin)]
+                Part(name, Limb([HIP, knee, end], LEG_RADIUS), skin)]
 
     top = TRUNK_AT[1] + sink(k)
     trunk = Part("trunk", Sprite(TRUNK, TRUNK_AT[0], top), None)
@@ -243,7 +215,7 @@ def body(k):
     near_leg, far_leg = leg(near, NEAR, "near-leg"), leg(far, FAR, "far-leg")
     # The legs hang behind the shirt and the seat, which hide the tops of the thighs.
     return (arm(near, NEAR_ARM, "near-arm") + [seat, trunk] + near_leg + far_leg
-            + arm(far, FAR, "far-arm", FAR_SHOULDER_BACK))
+            + arm(far, FAR, "far-arm", FAR_SHOULDER_AHEAD))
 
 
 STEP = 0.25  # units between the samples that look for a limb's sides
@@ -259,7 +231,7 @@ def slope_char(gx, gy):
     return "/" if gx * gy > 0 else "\\"
 
 
-def level_char(gx, gy, depth):
+def level_char(depth):
     """A shallow side's character by how far down its cell the side runs, 0 top to 1 bottom."""
     return "_" if depth > 0.5 else "-"
 
@@ -316,7 +288,7 @@ def sides(shape):
                 if abs(gy) > abs(gx) * STEEPEST_LEVEL:
                     r = math.floor(y / ROW)
                     if 0 <= r < HEIGHT:
-                        marks[c, r] = level_char(gx, gy, y / ROW - r)
+                        marks[c, r] = level_char(y / ROW - r)
     return {**joins, **marks}
 
 
