@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Draws frames/art/parrot.txt: a crested parrot dancing on a perch. It sways on its feet, the
-head two columns each way and the body one, dipping a row as it reaches each side; it lifts its
-wing round the shoulder and folds it again once a cycle, its crest lags the dips and its long
-tail swings behind the perch against the head. Every part is drawn by hand where it sits in
-the upright pose; the frames only move and choose them. --check compares with the committed
-file."""
+"""Draws frames/art/parrot.txt: a crested parrot dancing on a perch on a stand. It sways on its
+feet, the head two columns each way and the body one, and dips a row as it leaves each side;
+it lifts its wing round the shoulder and folds it again once a cycle, its crest lags the dips
+and its long tail swings behind the perch against the head. Every part is drawn by hand where
+it sits in the upright pose; the frames only move and choose them. --check compares with the
+committed file."""
 
 import artfile
 
@@ -140,9 +140,7 @@ def put(canvas, drawing, dx, dy, opaque=False):
 
 
 def crest(n):
-    if DIP[n] > DIP[n - 1]:
-        return "raised"
-    return "up"
+    return "raised" if DIP[n] > DIP[n - 1] else "up"
 
 
 def tail(n):
