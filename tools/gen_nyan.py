@@ -120,7 +120,7 @@ STAR_SPEED = 2
 # (column where the star is at the start of its life, row, frame it starts)
 # Those that start beyond the right edge drift in across it; no star is born near the edge.
 STARS = [
-    (30, 3, 0), (54, 1, 4), (86, 7, 8), (16, 8, 6), (46, 6, 2), (82, 2, 10), (66, 9, 1),
+    (30, 3, 0), (54, 1, 4), (86, 7, 8), (16, 8, 6), (46, 6, 2), (82, 2, 10), (84, 9, 1),
     (22, 33, 3), (48, 36, 9), (80, 33, 1), (12, 37, 7), (56, 33, 5), (88, 37, 11),
     (36, 37, 10),
 ]
