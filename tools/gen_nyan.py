@@ -23,6 +23,7 @@ PASTRY = [
     "| |::::::*:::::o:::::::::| |",
     "| |:::o::::::::::::*:::::| |",
     "| |::::::::*:::::::::::o:| |",
+    "| |::o:::::::::*:::::::::| |",
     "| \\:*::::o::::::::*:::::/ |",
     "|  '--------------------'  |",
     "\\                          /",
@@ -30,7 +31,7 @@ PASTRY = [
 ]
 
 # Over the pastry's front, its chin on the pastry's last row.
-HEAD_X, HEAD_Y = 49, 18
+HEAD_X, HEAD_Y = 49, 19
 HEAD = [
     "   /\\             /\\",
     "  /  \\___________/  \\",
@@ -46,7 +47,8 @@ HEAD = [
 # neighbours' as can be, so every band reads as a stripe of its own.
 BANDS = "#=%-@:"
 BAND_ROWS = 2
-RAINBOW_TOP = PASTRY_Y + 1  # within the crust, its top and bottom rows clear of the bands
+# Within the crust, its last two rows clear of the bands for the tail.
+RAINBOW_TOP = PASTRY_Y + 1
 RAINBOW_END = PASTRY_X + 3  # a column under the pastry
 # Steps of six columns, alternately a row low, moving back a column a frame: the step at the
 # pastry is where the cat is, so the body bobs with it, and twelve frames bring it round.
@@ -69,8 +71,8 @@ def head_bob(frame):
 
 # Stubby legs under the pastry's crust, two at the back and two at the front, paddling; each
 # hangs from its hip and its paw swings a column either way, hind and fore against each other.
-HIND_LEGS = [PASTRY_X + 2, PASTRY_X + 7]
-FORE_LEGS = [PASTRY_X + 13, PASTRY_X + 17]
+HIND_LEGS = [PASTRY_X + 4, PASTRY_X + 9]
+FORE_LEGS = [PASTRY_X + 16, PASTRY_X + 21]
 LEGS_Y = PASTRY_Y + len(PASTRY)
 PAW_SWING = [1, 0, -1, 0]
 
@@ -84,27 +86,28 @@ def leg(lean):
     return ["| |", "| |", "'-'"], 0
 
 
-# From the pastry's back, low down, in front of the rainbow with a blank edge round it; it wags
-# round its root, as long and as thick in every pose. Each pose's two root rows end on the
-# crust's outline: the pose's rows from `rise` above the root.
-TAIL_ROOT_Y = PASTRY_Y + 12
+# Out from under the pastry's back corner, below the rainbow, so it never cuts into the bands;
+# it wags round its root, as thick in every pose. Rows from the pastry's last row; each pose
+# ends on the crust's corner.
+TAIL_ROOT_Y = PASTRY_Y + len(PASTRY) - 1
 TAILS = {
-    "up": (-1, [
-        ".-.",
-        "\\  `------",
-        " `-._______",
-    ]),
-    "level": (0, [
-        "  .-------",
-        " (________",
-    ]),
-    "down": (0, [
-        "     .----",
-        "   .' .___",
-        "  (__/",
-    ]),
+    "level": [
+        "    .-------",
+        "   (________/",
+    ],
+    "lower": [
+        "       .----",
+        "   .--'  __/",
+        "  (___.-'",
+    ],
+    "down": [
+        "        .---",
+        "      .'   /",
+        "    .'  .'",
+        "   (__.'",
+    ],
 }
-WAG = ["up", "level", "down", "level"]
+WAG = ["level", "lower", "down", "lower"]
 
 STAR_SHAPES = [
     ["."],
@@ -112,17 +115,16 @@ STAR_SHAPES = [
     [" | ", "-+-", " | "],
     ["  |  ", "--o--", "  |  "],
     [" \\ / ", "  o  ", " / \\ "],
-    ["'   '", "     ", ".   ."],
 ]
-# A star's life: it twinkles in, flares and dies away while it drifts.
-TWINKLE = [0, 1, 2, 3, 4, 3, 2, 1, 0, 5]
+# A star's life: it twinkles in, flares and dies away while it drifts, each shape growing out of
+# the last.
+TWINKLE = [0, 1, 2, 3, 4, 3, 2, 1, 0]
 STAR_SPEED = 2
-# (column where the star is at the start of its life, row, frame it starts)
-# Those that start beyond the right edge drift in across it; no star is born near the edge.
+# (column where the star is at the start of its life, row, frame it starts): each stays inside
+# the canvas all its life, and clear of every other star by two columns and a row.
 STARS = [
-    (30, 3, 0), (54, 1, 4), (86, 7, 8), (16, 8, 6), (46, 6, 2), (82, 2, 10), (84, 9, 1),
-    (22, 33, 3), (48, 36, 9), (80, 33, 1), (12, 37, 7), (56, 33, 5), (88, 37, 11),
-    (36, 37, 10),
+    (72, 6, 0), (38, 8, 4), (52, 7, 6), (59, 1, 10), (44, 2, 8), (26, 4, 2),
+    (54, 36, 11), (44, 35, 9), (71, 35, 5), (18, 33, 1), (33, 37, 7),
 ]
 
 
@@ -151,22 +153,10 @@ def draw_cat(canvas, frame):
         rows, shift = leg(lean)
         for x in hips:
             canvas.put(x + shift, LEGS_Y + low, rows, opaque=True)
-    rise, tail = TAILS[WAG[frame % len(WAG)]]
-    width = max(map(len, tail))
-    put_with_halo(canvas, PASTRY_X - width + 1, TAIL_ROOT_Y + low + rise, tail)
+    tail = TAILS[WAG[frame % len(WAG)]]
+    canvas.put(PASTRY_X - len(tail[0]) + 1, TAIL_ROOT_Y + low, tail)
     canvas.put(PASTRY_X, PASTRY_Y + low, PASTRY, opaque=True)
     canvas.put(HEAD_X, HEAD_Y + head_bob(frame), HEAD, opaque=True)
-
-
-def put_with_halo(canvas, x, y, lines):
-    """Draws lines opaque, first blanking the cells beside and above and below their marks."""
-    marks = [(x + dx, y + dy) for dy, line in enumerate(lines)
-             for dx, char in enumerate(line) if char != " "]
-    for cx, cy in marks:
-        for hx, hy in ((cx - 1, cy), (cx + 1, cy), (cx, cy - 1), (cx, cy + 1)):
-            if 0 <= hx < canvas.width and 0 <= hy < canvas.height:
-                canvas.rows[hy][hx] = " "
-    canvas.put(x, y, lines, opaque=True)
 
 
 def frame_text(frame):
