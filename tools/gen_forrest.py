@@ -1,28 +1,30 @@
 #!/usr/bin/env python3
 """Draws frames/art/forrest.txt: a man running in place, seen from the side, over a ground that
-slides back under him. The head, the shirt, the shorts' seat and the shoes are drawn by hand,
-as they keep their shape; the limbs hang on a skeleton posed per frame, each a rod of fixed
-thickness. A leg is drawn as its outline, one line character a row (or a column, where it
-lies low) following its direction, so it reads as equally thick at any angle; the near leg is
-hollow and the far one shaded, so where they cross the near one reads whole and in front. The
-arms, thin, are drawn solid. --check compares with the committed file."""
+slides back under him. The head and trunk are drawn by hand, as they keep their shape, and ride
+a row higher as he pushes off and flies than while a foot is under him; the shoes are drawn by
+hand at three slopes. The limbs hang on a skeleton posed per frame: each bone is a stroke the
+same number of cells across on every row it crosses (or down every column, when it lies nearer
+level than upright), so a limb keeps its thickness and bends only at its joints. Its sides take
+a line character chosen by its direction; the near limbs are solid and the far ones light, with
+a blank edge between a near limb and what is behind it, so where they cross the near one reads
+whole. --check compares with the committed file."""
 import math
 
 import artfile
 
 ART = "frames/art/forrest.txt"
 FRAMES = 12
-WIDTH, HEIGHT = 40, 29
+WIDTH, HEIGHT = 38, 29
 GROUND_ROW = 27
 ROW = 2.0  # a row is two units tall, a column one unit wide
-G = ROW * (GROUND_ROW + 1)  # the ground runs along the bottom of its row
 SPEED = 5  # columns the ground slides back per frame; a planted foot keeps pace
 
-THIGH, SHIN = 12.6, 12.4
-UPPER_ARM, FOREARM = 6.8, 5.6
-LEG_RADIUS = (2.2, 1.7, 1.3)  # at the hip, the knee and the ankle
-SHIN_TUCK = 1.2  # how far short of the ankle the shin's rod ends
-ARM_RADIUS = (1.1, 1.0, 1.2)  # at the shoulder, the elbow and the fist
+THIGH, SHIN = 11.8, 11.2
+UPPER_ARM, FOREARM = 7.5, 6.2
+SLEEVE = 2.5  # of the upper arm, inside the shirt
+# How thick each bone is drawn, in units: a column across, half a row down.
+THIGH_W, SHIN_W, ARM_W = 4.0, 3.0, 2.4
+LEAN = 9.0  # degrees forward
 
 
 def toward(p, degrees, length):
@@ -40,293 +42,328 @@ def knee_of(hip, ankle):
     return (hip[0] + THIGH * math.cos(base - bend), hip[1] + THIGH * math.sin(base - bend))
 
 
-# One leg through the cycle from its foot strike, j = 0..11; the other leg is six frames on.
-# Frames 0-4 the foot is on the ground and slides back with it, its ankle at these columns
-# from the hip, the heel landing, the sole flat, then the heel rising. Then it swings through,
-# posed by the thigh's and the shin's angles forward of straight down: the heel lifts behind no
-# higher than the knee, the knee drives forward and the shin reaches out to land.
-STANCE_ANKLE = [7.0, 2.0, -3.0, -8.0, -13.0]
-STANCE_SHOE = ["heel", "flat", "flat", "heel-up", "toe"]
-SWING = {5: (-20, -45), 6: (-5, -55), 7: (10, -60), 8: (24, -50), 9: (34, -25), 10: (40, 20),
-         11: (32, 32)}
-SWING_SHOE = {5: "toe", 6: "hanging", 7: "hanging", 8: "lifting", 9: "heel-up", 10: "flat",
-              11: "heel"}
-# The hip joint; the legs bend under it, so a planted knee gives as the foot takes the weight.
-HIP = (19.0, 30.0)
-# The body above the legs sinks a row as a foot takes the weight and rises again as it pushes
-# off, twice a cycle; the seat of the shorts hides the hip joint either way.
-SINKS = (1, 2, 3)  # of each stride's six frames
-
-
-def sink(k):
-    """Rows the body sinks in frame k."""
-    return 1 if k % (FRAMES // 2) in SINKS else 0
-
-
-# Shoes drawn by hand, one for each way a foot can tip, two rows each with the ankle over the
-# second column of the top one: as they never change size, a shoe looks the same from frame
-# to frame.
+# The shoes, by slope, their ankle at the "A": flat on the ground or just above it, and tipped
+# toes down as the heel lifts and the leg swings back.
 SHOES = {
-    "heel": ["  _ _.-.", " (____.'"],
-    "flat": [" |  `-.", " '----'"],
-    "heel-up": [" \\ `-.", "  `---'"],
-    "toe": [" \\ `.", "  `._)"],
-    "hanging": [" \\ \\", "  \\_)"],
-    "lifting": [" \\ `.", "  `--'"],
+    "flat": ["MAM", "MMMMMMM"],
+    "tipped": ["MAM", " MMMMM", "    MM"],
 }
-ANKLE_IN_SHOE = 1  # its column in the drawing
+SHOE_ANKLE = {name: (rows[0].index("A"), 0) for name, rows in SHOES.items()}
+FLAT_BALL = 4  # columns from the flat shoe's ankle to the ball of its foot
+
+# One leg through the cycle from its foot's landing, j = 0..11; the other leg is six frames on.
+# Frames 0-4 the foot is on the ground and slides back with it, the ball of the foot at these
+# columns from the hip joint: it lands flat and tips onto its toes to push off. Then it swings
+# through, posed by the thigh's angle forward of straight down and the shin's: the heel rises
+# behind, never so high that the shin lies level, the knee drives forward and the shin reaches
+# out to land.
+STANCE_BALL = [12, 7, 2, -3, -8]
+STANCE_SHOE = ["flat", "flat", "flat", "flat", "tipped"]
+SWING = {5: (-24, -50), 6: (-14, -64), 7: (-5, -70), 8: (5, -66), 9: (34, -44), 10: (40, -2),
+         11: (37, 5)}
+SWING_SHOE = {5: "tipped", 6: "tipped", 7: "tipped", 8: "tipped", 9: "flat", 10: "flat",
+              11: "flat"}
+# The hip joint: a row lower while the foot is under the body than as it pushes off and flies.
+HIP_X, HIP_Y = 20, 31.0
+FAR_HIP = 1  # columns the far hip joint shows ahead of the near one, as the far shoulder does
+BOB = [1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 0, 0]
+
+
+def ankle_point(cell):
+    """The middle of an ankle's cell."""
+    return (cell[0] + 0.5, ROW * cell[1] + ROW / 2)
 
 
 def leg_joints(hip, j):
-    """The knee, the ankle and the shoe of a leg at step j."""
-    if j < len(STANCE_ANKLE):
+    """The knee, the ankle, the shoe and the shoe's ankle cell of a leg at step j."""
+    if j < len(STANCE_BALL):
         shoe = STANCE_SHOE[j]
-        ankle = (hip[0] + STANCE_ANKLE[j], G - ROW * (len(SHOES[shoe]) - 0.5))
-        return knee_of(hip, ankle), ankle, shoe
+        ball = round(hip[0]) + STANCE_BALL[j]
+        # the flat sole on the ground row, or the tipped shoe's toes on it under the ball
+        rows = SHOES[shoe]
+        if shoe == "flat":
+            cell = (ball - FLAT_BALL, GROUND_ROW - 1)
+        else:
+            cell = (ball - rows[-1].index("M"), GROUND_ROW - len(rows) + 1)
+        ankle = ankle_point(cell)
+        return knee_of(hip, ankle), ankle, shoe, cell
     thigh, shin = SWING[j]
     knee = toward(hip, thigh, THIGH)
-    return knee, toward(knee, shin, SHIN), SWING_SHOE[j]
+    ankle = toward(knee, shin, SHIN)
+    return knee, ankle, SWING_SHOE[j], (math.floor(ankle[0]), math.floor(ankle[1] / ROW))
 
 
-class Rod:
-    """A tapered rod from a (radius ra) to b (radius rb), by its signed distance."""
+class Bone:
+    """A stroke from a to b, width units thick, drawn as the same number of cells across every
+    row its axis crosses, or, when it lies nearer level than upright, down every column; its
+    ends stop at the joints, which are rounded off apart."""
 
-    def __init__(self, a, b, ra, rb):
-        self.a, self.ra, self.rb = a, ra, rb
-        self.dx, self.dy = b[0] - a[0], b[1] - a[1]
-        self.len2 = self.dx * self.dx + self.dy * self.dy or 1e-9
-        r = max(ra, rb)
-        self.box = (min(a[0], b[0]) - r, min(a[1], b[1]) - r, max(a[0], b[0]) + r,
-                    max(a[1], b[1]) + r)
+    STEEPEST_ACROSS = 70  # degrees from upright beyond which it is drawn down the columns
 
-    def distance(self, x, y):
-        t = ((x - self.a[0]) * self.dx + (y - self.a[1]) * self.dy) / self.len2
-        t = min(1.0, max(0.0, t))
-        ex, ey = x - self.a[0] - t * self.dx, y - self.a[1] - t * self.dy
-        return math.sqrt(ex * ex + ey * ey) - (self.ra + (self.rb - self.ra) * t)
+    def __init__(self, a, b, width):
+        self.a, self.b, self.width = a, b, width
+        self.tilt = math.degrees(math.atan2(abs(b[0] - a[0]), abs(b[1] - a[1])))
 
+    def across(self):
+        """Whether it is drawn across the rows, and so has sides on each row."""
+        return self.tilt <= self.STEEPEST_ACROSS
 
-class Limb:
-    """Rods joined end to end."""
+    def cells(self):
+        return self._across() if self.across() else self._down()
 
-    def __init__(self, points, radii):
-        self.rods = [Rod(a, b, ra, rb)
-                     for a, b, ra, rb in zip(points, points[1:], radii, radii[1:])]
-        self.box = (min(r.box[0] for r in self.rods), min(r.box[1] for r in self.rods),
-                    max(r.box[2] for r in self.rods), max(r.box[3] for r in self.rods))
+    def _across(self):
+        (ax, ay), (bx, by) = self.a, self.b
+        across = max(1, round(self.width / math.cos(math.radians(self.tilt))))
+        # no further past its ends than its own half-width
+        left = math.floor(min(ax, bx) - self.width / 2 + 0.5)
+        right = math.floor(max(ax, bx) + self.width / 2 - 0.5)
+        out = set()
+        for r in range(math.floor(min(ay, by) / ROW), math.floor(max(ay, by) / ROW) + 1):
+            y = ROW * r + ROW / 2
+            t = 0.0 if by == ay else min(1.0, max(0.0, (y - ay) / (by - ay)))
+            first = round(ax + t * (bx - ax) - across / 2)
+            out.update((c, r) for c in range(max(first, left), min(first + across - 1, right) + 1))
+        return out
 
-    def distance(self, x, y):
-        return min(r.distance(x, y) for r in self.rods)
-
-
-class Sprite:
-    """A drawn picture: the cells within each line's first and last mark."""
-
-    def __init__(self, lines, left, top):
-        self.cells = {}
-        for r, line in enumerate(lines):
-            first, last = len(line) - len(line.lstrip()), len(line.rstrip())
-            for c in range(first, last):
-                self.cells[left + c, top + r] = line[c]
-
-
-# The head in profile, hair behind and an eye, a nose and a mouth ahead; the neck, the shirt,
-# and the seat of the shorts, which hides the hip joint whether the body rides high or low.
-TRUNK = [
-    "      .---.",
-    "    .'#####`.",
-    "   /######  \\",
-    "  |####(  o  >",
-    "   \\###   ._/",
-    "    `#.   /",
-    "      |  |",
-    "    .'    `.",
-    "   /        \\",
-    "   |        |",
-    "   |       /",
-    "   |      |",
-    "  |       |",
-]
-SEAT = [
-    "  |=======|",
-    "  |=======|",
-    "   \\=====/",
-]
-TRUNK_AT = (13, 0)  # its top left when the body rides high
-# The shoulder joint as (column, row) of the drawing.
-SHOULDER = (19.0, 7.3)
-# The far shoulder sits a little ahead of the near one, as the chest turns with the stride.
-FAR_SHOULDER_AHEAD = 1.5
-FOREARM_HIGHEST = 125  # degrees from straight down: the hand rises to the chest, not the chin
+    def _down(self):
+        (ax, ay), (bx, by) = self.a, self.b
+        down = max(1, round(self.width / math.sin(math.radians(self.tilt)) / ROW))
+        out = set()
+        for c in range(math.floor(min(ax, bx)), math.floor(max(ax, bx)) + 1):
+            t = min(1.0, max(0.0, (c + 0.5 - ax) / (bx - ax)))
+            first = round((ay + t * (by - ay)) / ROW - down / 2)
+            out.update((c, r) for r in range(first, first + down))
+        return out
 
 
-def arm_angles(j):
-    """The upper arm's angle and the forearm's, swinging against the leg of the same side:
-    furthest back as that leg reaches forward to land. The elbow stays bent near a right
-    angle, closing as the arm comes forward, so the hand rises to the chest in front and stays
-    clear of the shorts; it closes more on the way forward than on the way back, so the two
-    hands part as the arms pass."""
-    phase = 2 * math.pi * j / FRAMES
-    swing = -math.cos(phase)  # -1 back, 1 forward
-    upper = -7.5 + 40 * swing
-    coming = math.sin(phase)  # 1 as the arm comes forward fastest, -1 going back
-    closing = 20 if coming > 0 else 5
-    return upper, min(upper + 108 + 15 * swing + closing * coming, FOREARM_HIGHEST)
+def joint(p, width):
+    """The cells of a round joint at p, width units across."""
+    out = set()
+    for r in range(math.floor((p[1] - width) / ROW), math.floor((p[1] + width) / ROW) + 1):
+        for c in range(math.floor(p[0] - width), math.floor(p[0] + width) + 1):
+            if math.hypot(c + 0.5 - p[0], ROW * r + ROW / 2 - p[1]) <= width / 2:
+                out.add((c, r))
+    return out
 
 
 class Part:
-    """A piece of the body: its shape, and the character that fills its outline; a drawing
-    keeps its own characters."""
+    """A named piece of the body: its cells, each with its character, or None where it takes
+    the part's fill; a limb's sides take line characters."""
 
-    def __init__(self, name, shape, fill=" "):
-        self.name, self.shape, self.fill = name, shape, fill
+    def __init__(self, name, fill, cells, sides=False):
+        self.name, self.fill, self.cells, self.sides = name, fill, cells, sides
 
 
-NEAR, FAR = " ", ":"  # the near legs are hollow, the far ones shaded
-NEAR_ARM = "@"
+def limb(name, fill, bones, joints=()):
+    """A part made of bones and round joints; its sides are those of the bones drawn across
+    the rows, as a bone lying level has none."""
+    cells, sided = set(), set()
+    for bone in bones:
+        drawn = bone.cells()
+        cells |= drawn
+        if bone.across():
+            sided |= drawn
+    for p, width in joints:
+        cells |= joint(p, width)
+    part = Part(name, fill, dict.fromkeys(cells), sides=True)
+    part.sided = sided
+    return part
+
+
+def sprite(name, lines, left, top, fill=None):
+    """A part drawn by hand: the cells within each line's first and last mark."""
+    cells = {}
+    for r, line in enumerate(lines):
+        first, last = len(line) - len(line.lstrip()), len(line.rstrip())
+        for c in range(first, last):
+            cells[left + c, top + r] = line[c] if fill is None else None
+    return Part(name, fill, cells)
+
+
+def runs(cells):
+    """{row: [(first, last)]} of a set of cells."""
+    out = {}
+    for r in sorted({r for _, r in cells}):
+        columns = sorted(c for c, rr in cells if rr == r)
+        spans = [[columns[0], columns[0]]]
+        for c in columns[1:]:
+            if c == spans[-1][1] + 1:
+                spans[-1][1] = c
+            else:
+                spans.append([c, c])
+        out[r] = [tuple(span) for span in spans]
+    return out
+
+
+def side_marks(cells):
+    """{cell: line character} for the ends of each row's runs of a limb, by how the side runs
+    through the rows above and below: straight down, or leaning one way or the other."""
+    by_row = runs(cells)
+
+    def touching(r, span):
+        return [o for o in by_row.get(r, []) if o[0] <= span[1] + 1 and o[1] >= span[0] - 1]
+
+    marks = {}
+    for r, spans in by_row.items():
+        for span in spans:
+            if span[1] - span[0] < 2:
+                continue
+            above, below = touching(r - 1, span), touching(r + 1, span)
+            for end, pick in ((0, min), (1, max)):
+                here = span[end]
+                up = pick(o[end] for o in above) if above else None
+                down = pick(o[end] for o in below) if below else None
+                if up is not None and down is not None:
+                    slope = down - up
+                elif up is not None:
+                    slope = 2 * (here - up)
+                elif down is not None:
+                    slope = 2 * (down - here)
+                else:
+                    continue
+                marks[here, r] = "|" if abs(slope) <= 1 else "\\" if slope > 0 else "/"
+    return marks
+
+
+def torso_point(hip, up, forward):
+    r = math.radians(LEAN)
+    return (hip[0] + forward * math.cos(r) + up * math.sin(r),
+            hip[1] - up * math.cos(r) + forward * math.sin(r))
+
+
+# The shoulder joint as (up, forward) from the hip joint; the far one shows a little ahead of
+# the near one, as the chest turns a little toward us, so its hand clears the chest sooner.
+SHOULDER = (12.5, 0.5)
+FAR_SHOULDER = (12.5, 1.5)
+
+# Drawn rather than posed, as it keeps its shape in every frame: the head in profile, its eye,
+# nose and ear on exact cells, the neck, the shirt with the round of the back and the chest
+# ahead, and the seat of the shorts. The thighs' legs of the shorts turn with the thighs.
+TRUNK = [
+    "     _MMMMM_",
+    "    MMMMMMMM@",
+    "   MMMMMMM@.@)",
+    "   MMMMMC@@@@@>",
+    "    MMMM@@@@@/",
+    "      M@@@@'",
+    "     _.@@@-.",
+    "    .'.....`.",
+    "    /.......)",
+    "    |......./",
+    "    |......|",
+    "    |....../",
+    "   |=======|",
+    "   (=======)",
+    "    `=====\'",
+]
+TRUNK_AT = (15, 3)  # its top left, which puts the hip joint on the shorts' top row
+
+
+# The upper arm's angle and the forearm's through the cycle, swinging against the leg of the
+# same side: furthest back as that leg lands. The elbow stays bent near a right angle, closing
+# as the arm comes forward so the hand rises to the chest, and opening behind; the forearm
+# never lies within twenty degrees of level, where it would be drawn one row thick.
+ARM = [(-52, 44), (-46, 52), (-28, 64), (-4, 118), (10, 120), (22, 124), (32, 128), (28, 126),
+       (12, 120), (-6, 116), (-26, 64), (-44, 52)]
 
 
 def body(k):
     """The parts of frame k, front to back."""
-    shoulder = (SHOULDER[0], ROW * (SHOULDER[1] + sink(k)))
-
-    def arm(j, skin, name, ahead=0.0):
-        upper, lower = arm_angles(j)
-        root = (shoulder[0] + ahead, shoulder[1])
-        elbow = toward(root, upper, UPPER_ARM)
-        wrist = toward(elbow, lower, FOREARM)
-        return [Part(name, Limb([root, elbow, wrist], ARM_RADIUS), skin)]
-
-    def leg(j, skin, name):
-        knee, ankle, shoe = leg_joints(HIP, j)
-        lines = SHOES[shoe]
-        left, top = round(ankle[0] - ANKLE_IN_SHOE - 0.5), math.floor(ankle[1] / ROW)
-        # the shin stops short of the ankle, so its round end stays inside the shoe
-        back = math.hypot(knee[0] - ankle[0], knee[1] - ankle[1])
-        end = (ankle[0] + (knee[0] - ankle[0]) * SHIN_TUCK / back,
-               ankle[1] + (knee[1] - ankle[1]) * SHIN_TUCK / back)
-        return [Part(name + "-shoe", Sprite(lines, left, top), skin),
-                Part(name, Limb([HIP, knee, end], LEG_RADIUS), skin)]
-
-    top = TRUNK_AT[1] + sink(k)
-    trunk = Part("trunk", Sprite(TRUNK, TRUNK_AT[0], top), None)
-    seat = Part("seat", Sprite(SEAT, TRUNK_AT[0], top + len(TRUNK)), None)
+    hip = (HIP_X, HIP_Y + ROW * BOB[k])
     near, far = k, (k + 6) % FRAMES
-    near_leg, far_leg = leg(near, NEAR, "near-leg"), leg(far, FAR, "far-leg")
-    # The legs hang behind the shirt and the seat, which hide the tops of the thighs.
-    return (arm(near, NEAR_ARM, "near-arm") + [seat, trunk] + near_leg + far_leg
-            + arm(far, FAR, "far-arm", FAR_SHOULDER_AHEAD))
+
+    def arm(j, fill, name):
+        shoulder = torso_point(hip, *(FAR_SHOULDER if name.startswith("far") else SHOULDER))
+        upper, lower = ARM[j]
+        elbow = toward(shoulder, upper, UPPER_ARM)
+        wrist = toward(elbow, lower, FOREARM)
+        # The arm shows from under the shirt's sleeve, which the torso's drawing holds; so it
+        # stays apart from the neck.
+        sleeve = toward(shoulder, upper, SLEEVE)
+        return [limb(name, fill, [Bone(sleeve, elbow, ARM_W), Bone(elbow, wrist, ARM_W)],
+                     [(elbow, ARM_W)])]
+
+    def leg(j, skin, shoe_fill, name, shift):
+        joint = (hip[0] + shift, hip[1])
+        knee, ankle, shoe, cell = leg_joints(joint, j)
+        dx, dy = SHOE_ANKLE[shoe]
+        return [sprite(name + "-shoe", SHOES[shoe], cell[0] - dx, cell[1] - dy, shoe_fill),
+                limb(name, skin, [Bone(joint, knee, THIGH_W), Bone(knee, ankle, SHIN_W)],
+                     [(knee, SHIN_W + 0.6)])]
+
+    top = (TRUNK_AT[0], TRUNK_AT[1] + BOB[k])
+    return (arm(near, "@", "near-arm")
+            + [sprite("trunk", TRUNK, *top)]
+            + leg(near, "@", "M", "near-leg", 0)
+            + leg(far, ":", "m", "far-leg", FAR_HIP)
+            + arm(far, ":", "far-arm"))
 
 
-STEP = 0.25  # units between the samples that look for a limb's sides
-STEEPEST_LEVEL = math.tan(math.radians(65))  # a side nearer level than 25 degrees runs by columns
-JOINED_STEP = 2.0  # columns a side moves on in a row before underscores join it
+FAR = {"far-leg", "far-leg-shoe", "far-leg-shorts", "far-arm"}
+NEAR_LEG = {"near-leg", "near-leg-shoe", "near-leg-shorts"}
+# What a part keeps a blank edge against, among the parts behind it.
+HALO = {"near-arm": NEAR_LEG | FAR, "near-leg": FAR}
 
 
-def slope_char(gx, gy):
-    """A steep side's character from the outward normal (gx, gy) of the shape there."""
-    angle = math.degrees(math.atan2(abs(gx), abs(gy)))  # of the side from level
-    if angle > 74:
-        return "|"
-    return "/" if gx * gy > 0 else "\\"
+def neighbours(c, r):
+    return ((c - 1, r), (c + 1, r), (c, r - 1), (c, r + 1))
 
 
-def level_char(depth):
-    """A shallow side's character by how far down its cell the side runs, 0 top to 1 bottom."""
-    return "_" if depth > 0.5 else "-"
+def trim_slivers(owner, behind):
+    """Takes away what the parts in front leave of a part behind as a line one cell wide or a
+    speck, which would read as a stroke of its own rather than the limb's edge."""
+    changed = True
+    while changed:
+        changed = False
+        for (c, r), m in list(owner.items()):
+            if m in behind and owner.get((c - 1, r)) != m and owner.get((c + 1, r)) != m:
+                del owner[c, r]
+                changed = True
+    for m in behind:
+        cells = {q for q, o in owner.items() if o == m}
+        while cells:
+            piece, todo = set(), [cells.pop()]
+            while todo:
+                q = todo.pop()
+                piece.add(q)
+                for p in neighbours(*q):
+                    if p in cells:
+                        cells.remove(p)
+                        todo.append(p)
+            if len(piece) < SPECK:
+                for q in piece:
+                    del owner[q]
 
 
-def normal(shape, x, y):
-    h = 0.3
-    return (shape.distance(x + h, y) - shape.distance(x - h, y),
-            shape.distance(x, y + h) - shape.distance(x, y - h))
-
-
-def crossings(shape, r):
-    """Where the shape's sides cross the middle of row r, with the sides' outward normals."""
-    x0, _, x1, _ = shape.box
-    y = ROW * (r + 0.5)
-    xs = [x0 - 1 + i * STEP for i in range(int((x1 - x0 + 2) / STEP) + 1)]
-    ds = [shape.distance(x, y) for x in xs]
-    found = []
-    for (xa, da), (xb, db) in zip(zip(xs, ds), zip(xs[1:], ds[1:])):
-        if (da <= 0) != (db <= 0):
-            x = xa + (xb - xa) * da / (da - db)
-            found.append((x, *normal(shape, x, y)))
-    return found
-
-
-def sides(shape):
-    """The cells a limb's outline runs through and their characters: a steep side once a row,
-    where it crosses the row's middle, and a shallow one once a column, so a side is one line
-    of characters at any angle. Where a steep side moves on more than a column from one row to
-    the next, underscores join its characters."""
-    x0, y0, x1, y1 = shape.box
-    marks, joins = {}, {}
-    rows = range(max(0, math.floor(y0 / ROW)), min(HEIGHT, math.ceil(y1 / ROW) + 1))
-    steep = {r: [(x, gx, gy) for x, gx, gy in crossings(shape, r)
-                 if abs(gy) <= abs(gx) * STEEPEST_LEVEL] for r in rows}
-    for r in rows:
-        for x, gx, gy in steep[r]:
-            marks[math.floor(x), r] = slope_char(gx, gy)
-            x_up = x + ROW * gy / gx  # where this side would cross the row above
-            above = [xa for xa, ga, ha in steep.get(r - 1, [])
-                     if abs(xa - x_up) < 1.0 and ga * gx + ha * gy > 0.95 * math.hypot(ga, ha)
-                     * math.hypot(gx, gy)]
-            if above and abs(above[0] - x) >= JOINED_STEP:
-                ends = sorted((math.floor(x), math.floor(above[0])))
-                for c in range(ends[0] + 1, ends[1]):
-                    joins[c, r - 1] = "_"
-    for c in range(max(0, math.floor(x0) - 1), min(WIDTH, math.ceil(x1) + 1)):
-        x = c + 0.5
-        ys = [y0 - 1 + i * STEP for i in range(int((y1 - y0 + 2) / STEP) + 1)]
-        ds = [shape.distance(x, y) for y in ys]
-        for (ya, da), (yb, db) in zip(zip(ys, ds), zip(ys[1:], ds[1:])):
-            if (da <= 0) != (db <= 0):
-                y = ya + (yb - ya) * da / (da - db)
-                gx, gy = normal(shape, x, y)
-                if abs(gy) > abs(gx) * STEEPEST_LEVEL:
-                    r = math.floor(y / ROW)
-                    if 0 <= r < HEIGHT:
-                        marks[c, r] = level_char(y / ROW - r)
-    return {**joins, **marks}
-
-
-def inside(shape):
-    """The cells whose middle the shape covers."""
-    if isinstance(shape, Sprite):
-        return set(shape.cells)
-    x0, y0, x1, y1 = shape.box
-    return {(c, r) for r in range(max(0, math.floor(y0 / ROW)), min(HEIGHT, math.ceil(y1 / ROW)))
-            for c in range(max(0, math.floor(x0)), min(WIDTH, math.ceil(x1)))
-            if shape.distance(c + 0.5, ROW * (r + 0.5)) < 0}
-
-
-# The arms are thin enough to draw solid.
-SOLID = {"near-arm", "far-arm"}
+SPECK = 4  # cells; a piece of a part behind smaller than this is taken away
 
 
 def picture(parts):
-    """The parts painted back to front: each hides what is behind it, a drawing with its own
-    characters and a limb with its fill and then its outline. Where the far arm comes out from
-    behind the shirt, it crosses the shirt's outline, so it stays joined to the body."""
-    cells, owner = {}, {}
-    for part in reversed(parts):
-        if isinstance(part.shape, Sprite):
-            drawn = part.shape.cells
-            for q, char in drawn.items():
-                if char != " " and owner.get(q) == "far-arm" and any(
-                        owner.get(n) == "far-arm" and n not in drawn
-                        for n in ((q[0] - 1, q[1]), (q[0] + 1, q[1]))):
-                    continue
-                cells[q] = part.fill if char == " " and part.fill else char
-                owner[q] = part.name
-            continue
-        outline = {} if part.name in SOLID else sides(part.shape)
-        for q in inside(part.shape) | set(outline):
-            cells[q] = outline.get(q, part.fill)
-            owner[q] = part.name
-    return ["".join(cells.get((c, r), " ") for c in range(WIDTH)) for r in range(HEIGHT)]
+    """Each cell takes the front-most part that has it; the halos are cleared, and a limb's
+    side shows its line character where it faces a cell that is not the same limb."""
+    owner = {}
+    for index, part in enumerate(parts):
+        for cell in part.cells:
+            if 0 <= cell[0] < WIDTH and 0 <= cell[1] < HEIGHT:
+                owner.setdefault(cell, index)
+    n = len(parts)
+    cleared = [q for q, m in owner.items()
+               if any(o < m and parts[m].name in HALO.get(parts[o].name, ())
+                      for o in (owner.get(p, n) for p in neighbours(*q)))]
+    for q in cleared:
+        del owner[q]
+    trim_slivers(owner, [i for i, part in enumerate(parts) if part.name in FAR])
+    marks = {index: {q: mark for q, mark in side_marks(part.cells).items() if q in part.sided}
+             for index, part in enumerate(parts) if part.sides}
+    rows = [[" "] * WIDTH for _ in range(HEIGHT)]
+    for (c, r), m in owner.items():
+        part = parts[m]
+        char = part.cells[c, r] or part.fill
+        mark = marks.get(m, {}).get((c, r))
+        if mark and not (owner.get((c - 1, r)) == m and owner.get((c + 1, r)) == m):
+            char = mark
+        rows[r][c] = char
+    return owner, ["".join(row) for row in rows]
 
 
 # Pebbles and tufts under the ground line: SPEED * FRAMES long, so the loop closes on it.
@@ -334,11 +371,12 @@ GROUND_MARKS = "  .            ,           '             .            `         
 
 
 def frame(k):
+    _, rows = picture(body(k))
     canvas = artfile.Canvas(WIDTH, HEIGHT)
     canvas.put(0, GROUND_ROW, ["_" * WIDTH])
     shift = SPEED * k % len(GROUND_MARKS)
     canvas.put(0, GROUND_ROW + 1, [(GROUND_MARKS * 2)[shift:shift + WIDTH]])
-    canvas.put(0, 0, picture(body(k)))
+    canvas.put(0, 0, rows)
     return canvas.text()
 
 
