@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws frames/art/forrest.txt: a man running in place, seen from the side, over a ground that
 slides back under him. The head and trunk are drawn by hand, as they keep their shape, and ride
-a row higher as he pushes off and flies than while a foot is under him; the shoes are drawn by
-hand at three slopes. The limbs hang on a skeleton posed per frame: each bone is a stroke the
+a row lower from each landing to the middle of the stance than through the push-off and the
+flight; the shoes are drawn by hand at two slopes. The limbs hang on a skeleton posed per frame: each bone is a stroke the
 same number of cells across on every row it crosses (or down every column, when it lies nearer
 level than upright), so a limb keeps its thickness and bends only at its joints. Its sides take
 a line character chosen by its direction; the near limbs are solid and the far ones light, with
@@ -59,14 +59,15 @@ FLAT_BALL = 4  # columns from the flat shoe's ankle to the ball of its foot
 # out to land.
 STANCE_BALL = [12, 7, 2, -3, -8]
 STANCE_SHOE = ["flat", "flat", "flat", "flat", "tipped"]
-SWING = {5: (-24, -50), 6: (-14, -64), 7: (-5, -70), 8: (5, -66), 9: (34, -44), 10: (40, -2),
+SWING = {5: (-24, -50), 6: (-14, -64), 7: (-5, -70), 8: (5, -66), 9: (32, -30), 10: (40, -2),
          11: (37, 5)}
 SWING_SHOE = {5: "tipped", 6: "tipped", 7: "tipped", 8: "tipped", 9: "flat", 10: "flat",
               11: "flat"}
-# The hip joint: a row lower while the foot is under the body than as it pushes off and flies.
+# The hip joint: a row lower from landing to the middle of the stance than as the foot pushes
+# off and flies.
 HIP_X, HIP_Y = 20, 31.0
-FAR_HIP = 1  # columns the far hip joint shows ahead of the near one, as the far shoulder does
-BOB = [1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 0, 0]
+FAR_HIP = 2  # columns the far hip joint shows ahead of the near one, as the far shoulder does
+BOB = [1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0]
 
 
 def ankle_point(cell):
@@ -260,11 +261,11 @@ TRUNK_AT = (15, 3)  # its top left, which puts the hip joint on the shorts' top 
 
 
 # The upper arm's angle and the forearm's through the cycle, swinging against the leg of the
-# same side: furthest back as that leg lands. The elbow stays bent near a right angle, closing
+# same side: furthest back just after that leg lands. The elbow stays bent near a right angle, closing
 # as the arm comes forward so the hand rises to the chest, and opening behind; the forearm
 # never lies within twenty degrees of level, where it would be drawn one row thick.
-ARM = [(-52, 44), (-46, 52), (-28, 64), (-4, 118), (10, 120), (22, 124), (32, 128), (28, 126),
-       (12, 120), (-6, 116), (-26, 64), (-44, 52)]
+ARM = [(-44, 52), (-52, 44), (-46, 52), (-28, 64), (-4, 118), (10, 120), (22, 124), (32, 128),
+       (28, 126), (12, 120), (-6, 116), (-26, 64)]
 
 
 def body(k):
