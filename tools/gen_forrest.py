@@ -2,12 +2,12 @@
 """Draws frames/art/forrest.txt: a man running in place, seen from the side, over a ground that
 slides back under him. The head and trunk are drawn by hand, as they keep their shape, and ride
 a row lower from each landing to the middle of the stance than through the push-off and the
-flight; the shoes are drawn by hand at two slopes. The limbs hang on a skeleton posed per frame: each bone is a stroke the
-same number of cells across on every row it crosses (or down every column, when it lies nearer
-level than upright), so a limb keeps its thickness and bends only at its joints. Its sides take
-a line character chosen by its direction; the near limbs are solid and the far ones light, with
-a blank edge between a near limb and what is behind it, so where they cross the near one reads
-whole. --check compares with the committed file."""
+flight; the shoes are drawn by hand at two slopes. The limbs hang on a skeleton posed per
+frame: each bone is a stroke the same number of cells across on every row it crosses (or down
+every column, when it lies nearer level than upright), so a limb keeps its thickness and bends
+only at its joints. Its sides take a line character chosen by their direction; the near limbs
+are solid and the far ones light, with a blank edge between a near limb and what is behind it,
+so where they cross the near one reads whole. --check compares with the committed file."""
 import math
 
 import artfile
