@@ -48,7 +48,7 @@ SHOES = {
     "flat": ["MAM", "MMMMMMM"],
     "tipped": ["MAM", " MMMMM", "    MM"],
 }
-SHOE_ANKLE = {name: (rows[0].index("A"), 0) for name, rows in SHOES.items()}
+SHOE_ANKLE = {name: rows[0].index("A") for name, rows in SHOES.items()}
 FLAT_BALL = 4  # columns from the flat shoe's ankle to the ball of its foot
 
 # One leg through the cycle from its foot's landing, j = 0..11; the other leg is six frames on.
@@ -97,7 +97,7 @@ def leg_joints(hip, j):
 class Bone:
     """A stroke from a to b, width units thick, drawn as the same number of cells across every
     row its axis crosses, or, when it lies nearer level than upright, down every column; its
-    ends stop at the joints, which are rounded off apart."""
+    ends stop at the joints, which are drawn round on their own."""
 
     STEEPEST_ACROSS = 70  # degrees from upright beyond which it is drawn down the columns
 
@@ -149,10 +149,10 @@ def joint(p, width):
 
 class Part:
     """A named piece of the body: its cells, each with its character, or None where it takes
-    the part's fill; a limb's sides take line characters."""
+    the part's fill, and those of its cells that may take a line character for its side."""
 
-    def __init__(self, name, fill, cells, sides=False):
-        self.name, self.fill, self.cells, self.sides = name, fill, cells, sides
+    def __init__(self, name, fill, cells, sided=()):
+        self.name, self.fill, self.cells, self.sided = name, fill, cells, set(sided)
 
 
 def limb(name, fill, bones, joints=()):
@@ -166,9 +166,7 @@ def limb(name, fill, bones, joints=()):
             sided |= drawn
     for p, width in joints:
         cells |= joint(p, width)
-    part = Part(name, fill, dict.fromkeys(cells), sides=True)
-    part.sided = sided
-    return part
+    return Part(name, fill, dict.fromkeys(cells), sided)
 
 
 def sprite(name, lines, left, top, fill=None):
@@ -239,7 +237,7 @@ FAR_SHOULDER = (12.5, 1.5)
 
 # Drawn rather than posed, as it keeps its shape in every frame: the head in profile, its eye,
 # nose and ear on exact cells, the neck, the shirt with the round of the back and the chest
-# ahead, and the seat of the shorts. The thighs' legs of the shorts turn with the thighs.
+# ahead, and the seat of the shorts, from under which the thighs come.
 TRUNK = [
     "     _MMMMM_",
     "    MMMMMMMM@",
@@ -255,15 +253,15 @@ TRUNK = [
     "    |....../",
     "   |=======|",
     "   (=======)",
-    "    `=====\'",
+    "    `====='",
 ]
 TRUNK_AT = (15, 3)  # its top left, which puts the hip joint on the shorts' top row
 
 
 # The upper arm's angle and the forearm's through the cycle, swinging against the leg of the
-# same side: furthest back just after that leg lands. The elbow stays bent near a right angle, closing
-# as the arm comes forward so the hand rises to the chest, and opening behind; the forearm
-# never lies within twenty degrees of level, where it would be drawn one row thick.
+# same side: furthest back just after that leg lands. The elbow stays bent near a right angle,
+# closing as the arm comes forward so the hand rises to the chest, and opening behind; the
+# forearm never lies within twenty degrees of level, where it would be drawn one row thick.
 ARM = [(-44, 52), (-52, 44), (-46, 52), (-28, 64), (-4, 118), (10, 120), (22, 124), (32, 128),
        (28, 126), (12, 120), (-6, 116), (-26, 64)]
 
@@ -287,8 +285,8 @@ def body(k):
     def leg(j, skin, shoe_fill, name, shift):
         joint = (hip[0] + shift, hip[1])
         knee, ankle, shoe, cell = leg_joints(joint, j)
-        dx, dy = SHOE_ANKLE[shoe]
-        return [sprite(name + "-shoe", SHOES[shoe], cell[0] - dx, cell[1] - dy, shoe_fill),
+        shoe_left = cell[0] - SHOE_ANKLE[shoe]
+        return [sprite(name + "-shoe", SHOES[shoe], shoe_left, cell[1], shoe_fill),
                 limb(name, skin, [Bone(joint, knee, THIGH_W), Bone(knee, ankle, SHIN_W)],
                      [(knee, SHIN_W + 0.6)])]
 
@@ -300,14 +298,17 @@ def body(k):
             + arm(far, ":", "far-arm"))
 
 
-FAR = {"far-leg", "far-leg-shoe", "far-leg-shorts", "far-arm"}
-NEAR_LEG = {"near-leg", "near-leg-shoe", "near-leg-shorts"}
+FAR = {"far-leg", "far-leg-shoe", "far-arm"}
+NEAR_LEG = {"near-leg", "near-leg-shoe"}
 # What a part keeps a blank edge against, among the parts behind it.
 HALO = {"near-arm": NEAR_LEG | FAR, "near-leg": FAR}
 
 
 def neighbours(c, r):
     return ((c - 1, r), (c + 1, r), (c, r - 1), (c, r + 1))
+
+
+SPECK = 4  # cells; a piece of a part behind smaller than this is taken away
 
 
 def trim_slivers(owner, behind):
@@ -336,9 +337,6 @@ def trim_slivers(owner, behind):
                     del owner[q]
 
 
-SPECK = 4  # cells; a piece of a part behind smaller than this is taken away
-
-
 def picture(parts):
     """Each cell takes the front-most part that has it; the halos are cleared, and a limb's
     side shows its line character where it faces a cell that is not the same limb."""
@@ -355,7 +353,7 @@ def picture(parts):
         del owner[q]
     trim_slivers(owner, [i for i, part in enumerate(parts) if part.name in FAR])
     marks = {index: {q: mark for q, mark in side_marks(part.cells).items() if q in part.sided}
-             for index, part in enumerate(parts) if part.sides}
+             for index, part in enumerate(parts) if part.sided}
     rows = [[" "] * WIDTH for _ in range(HEIGHT)]
     for (c, r), m in owner.items():
         part = parts[m]
