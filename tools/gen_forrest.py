@@ -233,7 +233,7 @@ def torso_point(hip, up, forward):
 # The shoulder joint as (up, forward) from the hip joint; the far one shows a little ahead of
 # the near one, as the chest turns a little toward us, so its hand clears the chest sooner.
 SHOULDER = (12.5, 0.5)
-FAR_SHOULDER = (12.5, 1.5)
+FAR_SHOULDER = (12.5, 1.0)
 
 # Drawn rather than posed, as it keeps its shape in every frame: the head in profile, its eye,
 # nose and ear on exact cells, the neck, the shirt with the round of the back and the chest
@@ -262,8 +262,8 @@ TRUNK_AT = (15, 3)  # its top left, which puts the hip joint on the shorts' top 
 # same side: furthest back just after that leg lands. The elbow stays bent near a right angle,
 # closing as the arm comes forward so the hand rises to the chest, and opening behind; the
 # forearm never lies within twenty degrees of level, where it would be drawn one row thick.
-ARM = [(-44, 52), (-52, 44), (-46, 52), (-28, 64), (-4, 118), (10, 120), (22, 124), (32, 128),
-       (28, 126), (12, 120), (-6, 116), (-26, 64)]
+ARM = [(-48, 52), (-56, 44), (-50, 52), (-32, 64), (-4, 118), (10, 120), (22, 124), (32, 128),
+       (28, 126), (12, 120), (-6, 116), (-30, 64)]
 
 
 def body(k):
