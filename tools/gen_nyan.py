@@ -121,10 +121,10 @@ STAR_SHAPES = [
 TWINKLE = [0, 1, 2, 3, 4, 3, 2, 1, 0]
 STAR_SPEED = 2
 # (column where the star is at the start of its life, row, frame it starts): each stays inside
-# the canvas all its life, and clear of every other star by two columns and a row.
+# the canvas all its life, and three blank columns or three blank rows from every other star.
 STARS = [
-    (72, 6, 0), (38, 8, 4), (52, 7, 6), (59, 1, 10), (44, 2, 8), (26, 4, 2),
-    (54, 36, 11), (44, 35, 9), (71, 35, 5), (18, 33, 1), (33, 37, 7),
+    (30, 7, 4), (52, 9, 0), (37, 3, 8), (47, 4, 10), (69, 5, 6), (19, 9, 2),
+    (61, 35, 3), (35, 37, 11), (22, 34, 9), (50, 37, 1), (72, 36, 5),
 ]
 
 
