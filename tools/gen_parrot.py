@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Draws frames/art/parrot.txt: a crested parrot dancing on a perch on a stand. Its feet grip
-the perch and never move; it sways from them, the head two columns each way and the chest one,
-and bobs its head at each side, the crest flicking up as it drops, while its long tail swings
-against the sway. The head, the body's rows and the tail are drawn by hand; the body's outline
-on each row is chosen from where the rows above and below it sit, so the back and the chest
-stay one unbroken line however far it leans. --check compares with the committed file."""
+the perch and never move; it sways from them, the head two columns each way and the body less
+the nearer its feet, and bobs its head at each side, the crest flicking up as it drops, while
+its long tail swings against the sway. The head, the body's rows and the tail are drawn by
+hand; the body's outline on each row is chosen from where the rows above and below it sit, so
+the back and the chest stay one unbroken line however far it leans. --check compares with the
+committed file."""
 
 import artfile
 
@@ -96,29 +97,31 @@ def lean_of(sway):
     return (sway > 0) - (sway < 0)
 
 
-def draw_body(canvas, sway, bob):
-    """The body leaning under a head `sway` columns over and `bob` rows down."""
-    back_lean, front_lean = LEANS[sway]
+def leaning_rows(sway):
+    """Each body row with the columns of its back and chest marks as the body leans."""
     rows = []
-    for line, back_shift, front_shift in zip(BODY, back_lean, front_lean):
-        back = len(line) - len(line.lstrip())
-        front = len(line.rstrip()) - 1
-        rows.append((line, back, back + back_shift, front + front_shift, back_shift))
-    # The column of each side's mark from the chin down to the tail; the rows the head covers
-    # when it drops take the chin's.
-    covered = bob
-    backs = [CHIN_BACK + sway] * (1 + covered) + [r[2] for r in rows[covered:]] + [RUMP_BACK]
-    fronts = [CHIN_FRONT + sway] * (1 + covered) + [r[3] for r in rows[covered:]]
-    for i, (line, back, back_at, front_at, shift) in enumerate(rows):
+    for line, back_shift, front_shift in zip(BODY, *LEANS[sway]):
+        back, front = len(line) - len(line.lstrip()), len(line.rstrip()) - 1
+        rows.append((line, back, front, back + back_shift, front + front_shift))
+    return rows
+
+
+def draw_body(canvas, sway, bob):
+    """The body leaning under a head `sway` columns over and `bob` rows down: a row the head
+    covers as it drops takes the chin's marks, and each side's mark follows the marks above
+    and below it, from the chin down to the tail."""
+    rows = leaning_rows(sway)
+    backs = [CHIN_BACK + sway] * (1 + bob) + [r[3] for r in rows[bob:]] + [RUMP_BACK]
+    fronts = [CHIN_FRONT + sway] * (1 + bob) + [r[4] for r in rows[bob:]]
+    for i, (line, back, front, back_at, front_at) in enumerate(rows):
         y = BODY_TOP + i
-        front = len(line.rstrip()) - 1
         inside = line[back + 1:front][:front_at - back_at - 1]
         back_mark = outline(backs[i], backs[i + 2])
-        if i >= covered and back_mark == inside[0]:
+        if i >= bob and back_mark == inside[0]:
             # the wing's edge would double the back's line
             inside = " " + inside[1:]
         canvas.put(back_at, y, ["%" + inside + "%"], opaque=True)
-        if i < covered:
+        if i < bob:
             continue
         canvas.put(back_at, y, [back_mark])
         if i == len(rows) - 1:
