@@ -20,7 +20,7 @@ BOB = [0, 0, 0, 1, 1, 0, 0, 0, 1, 1]
 
 HEAD_TOP = 2
 HEAD = [
-    "                        .-' \\ \\ \\-.",
+    "                        .-'\\ \\ \\--.",
     "                      .'      .-.  `.__",
     "                     /       ( @ ) .-. `.",
     "                    |         `-' (   \\ \\",
@@ -33,8 +33,8 @@ CHIN_BACK, CHIN_FRONT = 20, 39  # where the back and the chest continue below it
 # The crest's feathers above the head's own row of them: they lag the bob, standing tall as the
 # head drops and pressed flat as it rises.
 CRESTS = {
-    "up": ["                           \\ \\ \\"],
-    "raised": ["                          \\ \\ \\", "                           \\ \\ \\"],
+    "up": ["                          \\ \\ \\"],
+    "raised": ["                         \\ \\ \\", "                          \\ \\ \\"],
     "flat": [],
 }
 
