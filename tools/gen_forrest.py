@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Draws frames/art/forrest.txt: a man running in place, seen from the side, over a ground that
-slides back under him. The head and trunk are drawn by hand, as they keep their shape; the limbs
-hang on a skeleton posed per frame, each a tapered rod of fixed thickness sampled several times
-per cell, so a leg is as thick in one frame as in the next. A limb's sides take a line character
-chosen by its direction there; the near limbs are solid and the far ones light, and the near leg
-is outlined against the far one, so where the legs cross the near one reads whole and in front.
---check compares with the committed file."""
+slides back under him. The head and trunk are drawn by hand, as they keep their shape, and ride
+a row lower from each landing to the middle of the stance than through the push-off and the
+flight; the shoes are drawn by hand at two slopes. The limbs hang on a skeleton posed per
+frame: each bone is a stroke the same number of cells across on every row it crosses (or down
+every column, when it lies nearer level than upright), so a limb keeps its thickness and bends
+only at its joints. Its sides take a line character chosen by their direction; the near limbs
+are solid and the far ones light, with a blank edge between a near limb and what is behind it,
+so where they cross the near one reads whole. --check compares with the committed file."""
 import math
 
 import artfile
@@ -15,13 +17,13 @@ FRAMES = 12
 WIDTH, HEIGHT = 38, 29
 GROUND_ROW = 27
 ROW = 2.0  # a row is two units tall, a column one unit wide
-G = ROW * (GROUND_ROW + 1)  # the ground runs along the bottom of its row
 SPEED = 5  # columns the ground slides back per frame; a planted foot keeps pace
-SAMPLES = (4, 8)  # per cell, across and down
 
-THIGH, SHIN = 12.7, 12.2
-UPPER_ARM, FOREARM = 10.0, 7.5
-SLEEVE = 3.0  # of the upper arm
+THIGH, SHIN = 11.8, 11.2
+UPPER_ARM, FOREARM = 7.5, 6.2
+SLEEVE = 2.5  # of the upper arm, inside the shirt
+# How thick each bone is drawn, in units: a column across, half a row down.
+THIGH_W, SHIN_W, ARM_W = 4.0, 3.0, 2.4
 LEAN = 9.0  # degrees forward
 
 
@@ -29,12 +31,6 @@ def toward(p, degrees, length):
     """The point length away from p; 0 degrees points down, 90 forward (to the right)."""
     r = math.radians(degrees)
     return (p[0] + length * math.sin(r), p[1] + length * math.cos(r))
-
-
-def rotated(origin, offset, degrees):
-    """origin + offset turned by degrees, clockwise on the screen (toes down for a foot)."""
-    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
-    return (origin[0] + offset[0] * c - offset[1] * s, origin[1] + offset[0] * s + offset[1] * c)
 
 
 def knee_of(hip, ankle):
@@ -46,110 +42,186 @@ def knee_of(hip, ankle):
     return (hip[0] + THIGH * math.cos(base - bend), hip[1] + THIGH * math.sin(base - bend))
 
 
-# One leg through the cycle from its foot strike, j = 0..11; the other leg is six frames on.
+# The shoes, by slope, their ankle at the "A": flat on the ground or just above it, and tipped
+# toes down as the heel lifts and the leg swings back.
+SHOES = {
+    "flat": ["MAM", "MMMMMMM"],
+    "tipped": ["MAM", " MMMMM", "    MM"],
+}
+SHOE_ANKLE = {name: rows[0].index("A") for name, rows in SHOES.items()}
+FLAT_BALL = 4  # columns from the flat shoe's ankle to the ball of its foot
+
+# One leg through the cycle from its foot's landing, j = 0..11; the other leg is six frames on.
 # Frames 0-4 the foot is on the ground and slides back with it, the ball of the foot at these
-# columns from the hip, rolling from the heel onto the toes. Then it swings through, posed by
-# the thigh's angle forward of straight down and how far the knee folds the shin back from it:
-# the heel rises behind, the knee drives forward, the shin reaches out to land.
-STANCE_BALL = [10.0, 5.0, 0.0, -5.0, -10.0]
-FOOT_PITCH = [-12, 0, 4, 20, 40]
-SWING = {5: (-20, 45), 6: (-8, 72), 7: (8, 94), 8: (22, 100), 9: (34, 86), 10: (40, 62),
-         11: (36, 36)}
-# In the air the toes hang away from square to the shin by these degrees.
-TOES_POINTED = {5: -25, 6: -38, 7: -42, 8: -36, 9: -22, 10: -10, 11: -6}
-SHOE = [(-2.4, 0.2), (-2.2, 2.0), (4.8, 2.0), (6.0, 1.2), (4.6, -0.4), (1.4, -1.6), (-1.4, -1.9)]
-BALL = (4.0, 2.0)  # of the foot, from the ankle
-# The hip joint stays put: the body rides level, so only the limbs move.
-HIP = (20.0, 30.0)
+# columns from the hip joint: it lands flat and tips onto its toes to push off. Then it swings
+# through, posed by the thigh's angle forward of straight down and the shin's: the heel rises
+# behind, never so high that the shin lies level, the knee drives forward and the shin reaches
+# out to land.
+STANCE_BALL = [12, 7, 2, -3, -8]
+STANCE_SHOE = ["flat", "flat", "flat", "flat", "tipped"]
+SWING = {5: (-24, -50), 6: (-14, -64), 7: (-5, -70), 8: (5, -66), 9: (32, -30), 10: (40, -2),
+         11: (37, 5)}
+SWING_SHOE = {5: "tipped", 6: "tipped", 7: "tipped", 8: "tipped", 9: "flat", 10: "flat",
+              11: "flat"}
+# The hip joint: a row lower from landing to the middle of the stance than as the foot pushes
+# off and flies.
+HIP_X, HIP_Y = 20, 31.0
+FAR_HIP = 2  # columns the far hip joint shows ahead of the near one, as the far shoulder does
+BOB = [1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0]
+
+
+def ankle_point(cell):
+    """The middle of an ankle's cell."""
+    return (cell[0] + 0.5, ROW * cell[1] + ROW / 2)
 
 
 def leg_joints(hip, j):
-    """The knee, the ankle and the foot's pitch of a leg at step j."""
+    """The knee, the ankle, the shoe and the shoe's ankle cell of a leg at step j."""
     if j < len(STANCE_BALL):
-        pitch = FOOT_PITCH[j]
-        # the shoe's lowest point on the ground, its ball on the column the ground has carried
-        # it to
-        shoe = [rotated((0.0, 0.0), p, pitch) for p in SHOE]
-        ball = rotated((0.0, 0.0), BALL, pitch)
-        ankle = (hip[0] + STANCE_BALL[j] - ball[0], G - max(y for _, y in shoe))
-        return knee_of(hip, ankle), ankle, pitch
-    thigh, fold = SWING[j]
+        shoe = STANCE_SHOE[j]
+        ball = round(hip[0]) + STANCE_BALL[j]
+        # the flat sole on the ground row, or the tipped shoe's toes on it under the ball
+        rows = SHOES[shoe]
+        if shoe == "flat":
+            cell = (ball - FLAT_BALL, GROUND_ROW - 1)
+        else:
+            cell = (ball - rows[-1].index("M"), GROUND_ROW - len(rows) + 1)
+        ankle = ankle_point(cell)
+        return knee_of(hip, ankle), ankle, shoe, cell
+    thigh, shin = SWING[j]
     knee = toward(hip, thigh, THIGH)
-    ankle = toward(knee, thigh - fold, SHIN)
-    return knee, ankle, TOES_POINTED[j] - (thigh - fold)
+    ankle = toward(knee, shin, SHIN)
+    return knee, ankle, SWING_SHOE[j], (math.floor(ankle[0]), math.floor(ankle[1] / ROW))
 
 
-# Shapes by their signed distance: negative inside.
-class Rod:
-    """A tapered rod from a (radius ra) to b (radius rb)."""
+class Bone:
+    """A stroke from a to b, width units thick, drawn as the same number of cells across every
+    row its axis crosses, or, when it lies nearer level than upright, down every column; its
+    ends stop at the joints, which are drawn round on their own."""
 
-    def __init__(self, a, b, ra, rb):
-        self.a, self.ra, self.rb = a, ra, rb
-        self.dx, self.dy = b[0] - a[0], b[1] - a[1]
-        self.len2 = self.dx * self.dx + self.dy * self.dy or 1e-9
-        r = max(ra, rb)
-        self.box = (min(a[0], b[0]) - r, min(a[1], b[1]) - r, max(a[0], b[0]) + r,
-                    max(a[1], b[1]) + r)
+    STEEPEST_ACROSS = 70  # degrees from upright beyond which it is drawn down the columns
 
-    def distance(self, x, y):
-        t = ((x - self.a[0]) * self.dx + (y - self.a[1]) * self.dy) / self.len2
-        t = min(1.0, max(0.0, t))
-        ex, ey = x - self.a[0] - t * self.dx, y - self.a[1] - t * self.dy
-        return math.sqrt(ex * ex + ey * ey) - (self.ra + (self.rb - self.ra) * t)
+    def __init__(self, a, b, width):
+        self.a, self.b, self.width = a, b, width
+        self.tilt = math.degrees(math.atan2(abs(b[0] - a[0]), abs(b[1] - a[1])))
 
+    def across(self):
+        """Whether it is drawn across the rows, and so has sides on each row."""
+        return self.tilt <= self.STEEPEST_ACROSS
 
-class Outline:
-    """A closed polygon."""
+    def cells(self):
+        return self._across() if self.across() else self._down()
 
-    def __init__(self, points):
-        self.points = points
-        xs, ys = [p[0] for p in points], [p[1] for p in points]
-        self.box = (min(xs), min(ys), max(xs), max(ys))
-        self.edges = list(zip(points, points[1:] + points[:1]))
+    def _across(self):
+        (ax, ay), (bx, by) = self.a, self.b
+        across = max(1, round(self.width / math.cos(math.radians(self.tilt))))
+        # no further past its ends than its own half-width
+        left = math.floor(min(ax, bx) - self.width / 2 + 0.5)
+        right = math.floor(max(ax, bx) + self.width / 2 - 0.5)
+        out = set()
+        for r in range(math.floor(min(ay, by) / ROW), math.floor(max(ay, by) / ROW) + 1):
+            y = ROW * r + ROW / 2
+            t = 0.0 if by == ay else min(1.0, max(0.0, (y - ay) / (by - ay)))
+            first = round(ax + t * (bx - ax) - across / 2)
+            out.update((c, r) for c in range(max(first, left), min(first + across - 1, right) + 1))
+        return out
 
-    def distance(self, x, y):
-        inside = False
-        best = 1e9
-        for (x0, y0), (x1, y1) in self.edges:
-            if (y0 > y) != (y1 > y) and x < x0 + (y - y0) / (y1 - y0) * (x1 - x0):
-                inside = not inside
-            dx, dy = x1 - x0, y1 - y0
-            t = min(1.0, max(0.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy or 1e-9)))
-            best = min(best, math.hypot(x - x0 - t * dx, y - y0 - t * dy))
-        return -best if inside else best
-
-
-class Shape:
-    """The union of rods and outlines."""
-
-    def __init__(self, *pieces):
-        self.pieces = pieces
-        self.box = (min(p.box[0] for p in pieces), min(p.box[1] for p in pieces),
-                    max(p.box[2] for p in pieces), max(p.box[3] for p in pieces))
-
-    def distance(self, x, y):
-        return min(p.distance(x, y) for p in self.pieces)
-
-    def covers(self, x, y):
-        b = self.box
-        if not (b[0] <= x <= b[2] and b[1] <= y <= b[3]):
-            return False
-        return any(p.distance(x, y) <= 0 for p in self.pieces)
+    def _down(self):
+        (ax, ay), (bx, by) = self.a, self.b
+        down = max(1, round(self.width / math.sin(math.radians(self.tilt)) / ROW))
+        out = set()
+        for c in range(math.floor(min(ax, bx)), math.floor(max(ax, bx)) + 1):
+            t = min(1.0, max(0.0, (c + 0.5 - ax) / (bx - ax)))
+            first = round((ay + t * (by - ay)) / ROW - down / 2)
+            out.update((c, r) for r in range(first, first + down))
+        return out
 
 
-class Sprite:
-    """A drawn picture: the cells within each line's first and last mark."""
+def joint(p, width):
+    """The cells of a round joint at p, width units across."""
+    out = set()
+    for r in range(math.floor((p[1] - width) / ROW), math.floor((p[1] + width) / ROW) + 1):
+        for c in range(math.floor(p[0] - width), math.floor(p[0] + width) + 1):
+            if math.hypot(c + 0.5 - p[0], ROW * r + ROW / 2 - p[1]) <= width / 2:
+                out.add((c, r))
+    return out
 
-    def __init__(self, lines, left, top):
-        self.cells = {}
-        for r, line in enumerate(lines):
-            first, last = len(line) - len(line.lstrip()), len(line.rstrip())
-            for c in range(first, last):
-                self.cells[left + c, top + r] = line[c]
-        self.box = (left, top * ROW, left + max(map(len, lines)), (top + len(lines)) * ROW)
 
-    def covers(self, x, y):
-        return (math.floor(x), math.floor(y / ROW)) in self.cells
+class Part:
+    """A named piece of the body: its cells, each with its character, or None where it takes
+    the part's fill, and those of its cells that may take a line character for its side."""
+
+    def __init__(self, name, fill, cells, sided=()):
+        self.name, self.fill, self.cells, self.sided = name, fill, cells, set(sided)
+
+
+def limb(name, fill, bones, joints=()):
+    """A part made of bones and round joints; its sides are those of the bones drawn across
+    the rows, as a bone lying level has none."""
+    cells, sided = set(), set()
+    for bone in bones:
+        drawn = bone.cells()
+        cells |= drawn
+        if bone.across():
+            sided |= drawn
+    for p, width in joints:
+        cells |= joint(p, width)
+    return Part(name, fill, dict.fromkeys(cells), sided)
+
+
+def sprite(name, lines, left, top, fill=None):
+    """A part drawn by hand: the cells within each line's first and last mark."""
+    cells = {}
+    for r, line in enumerate(lines):
+        first, last = len(line) - len(line.lstrip()), len(line.rstrip())
+        for c in range(first, last):
+            cells[left + c, top + r] = line[c] if fill is None else None
+    return Part(name, fill, cells)
+
+
+def runs(cells):
+    """{row: [(first, last)]} of a set of cells."""
+    out = {}
+    for r in sorted({r for _, r in cells}):
+        columns = sorted(c for c, rr in cells if rr == r)
+        spans = [[columns[0], columns[0]]]
+        for c in columns[1:]:
+            if c == spans[-1][1] + 1:
+                spans[-1][1] = c
+            else:
+                spans.append([c, c])
+        out[r] = [tuple(span) for span in spans]
+    return out
+
+
+def side_marks(cells):
+    """{cell: line character} for the ends of each row's runs of a limb, by how the side runs
+    through the rows above and below: straight down, or leaning one way or the other."""
+    by_row = runs(cells)
+
+    def touching(r, span):
+        return [o for o in by_row.get(r, []) if o[0] <= span[1] + 1 and o[1] >= span[0] - 1]
+
+    marks = {}
+    for r, spans in by_row.items():
+        for span in spans:
+            if span[1] - span[0] < 2:
+                continue
+            above, below = touching(r - 1, span), touching(r + 1, span)
+            for end, pick in ((0, min), (1, max)):
+                here = span[end]
+                up = pick(o[end] for o in above) if above else None
+                down = pick(o[end] for o in below) if below else None
+                if up is not None and down is not None:
+                    slope = down - up
+                elif up is not None:
+                    slope = 2 * (here - up)
+                elif down is not None:
+                    slope = 2 * (down - here)
+                else:
+                    continue
+                marks[here, r] = "|" if abs(slope) <= 1 else "\\" if slope > 0 else "/"
+    return marks
 
 
 def torso_point(hip, up, forward):
@@ -158,12 +230,14 @@ def torso_point(hip, up, forward):
             hip[1] - up * math.cos(r) + forward * math.sin(r))
 
 
-# The shoulder joint as (up, forward) from the hip joint.
-SHOULDER = (12.0, 0.5)
+# The shoulder joint as (up, forward) from the hip joint; the far one shows a little ahead of
+# the near one, as the chest turns a little toward us, so its hand clears the chest sooner.
+SHOULDER = (12.5, 0.5)
+FAR_SHOULDER = (12.5, 1.0)
 
-# Drawn rather than sampled, as it keeps its shape in every frame: the head in profile, its
-# eye, nose and ear on exact cells, the neck, the shirt with the round of the back and the
-# chest ahead, and the seat of the shorts. The thighs' legs of the shorts turn with the thighs.
+# Drawn rather than posed, as it keeps its shape in every frame: the head in profile, its eye,
+# nose and ear on exact cells, the neck, the shirt with the round of the back and the chest
+# ahead, and the seat of the shorts, from under which the thighs come.
 TRUNK = [
     "     _MMMMM_",
     "    MMMMMMMM@",
@@ -172,156 +246,123 @@ TRUNK = [
     "    MMMM@@@@@/",
     "      M@@@@'",
     "     _.@@@-.",
-    "   .'.......\\",
-    "   /........)",
-    "  |......../",
-    "  |.......|",
-    "  |......./",
-    " |========|",
-    " (========)",
-    "  `======'",
+    "    .'.....`.",
+    "    /.......)",
+    "    |......./",
+    "    |......|",
+    "    |....../",
+    "   |=======|",
+    "   (=======)",
+    "    `====='",
 ]
-TRUNK_AT = (15, 2)  # its top left, which puts the hip joint at the top of the shorts' middle row
+TRUNK_AT = (15, 3)  # its top left, which puts the hip joint on the shorts' top row
 
 
-def arm_angles(j):
-    """The upper arm's angle and the forearm's, swinging against the leg of the same side:
-    furthest back as that leg reaches forward to land. The elbow closes as the arm comes
-    forward, so the hand rises to the chest in front and drops to the hip behind."""
-    swing = -math.cos(2 * math.pi * j / FRAMES)  # -1 back, 1 forward
-    upper = -12 + 40 * swing
-    return upper, upper + 96 + 10 * swing
-
-
-class Part:
-    """A named piece of the body: a shape and the character that fills it (a sprite's own)."""
-
-    def __init__(self, name, char, shape):
-        self.name, self.char, self.shape = name, char, shape
+# The upper arm's angle and the forearm's through the cycle, swinging against the leg of the
+# same side: furthest back just after that leg lands. The elbow stays bent near a right angle,
+# closing as the arm comes forward so the hand rises to the chest, and opening behind; the
+# forearm never lies within twenty degrees of level, where it would be drawn one row thick.
+ARM = [(-48, 52), (-56, 44), (-50, 52), (-32, 64), (-4, 118), (10, 120), (22, 124), (32, 128),
+       (28, 126), (12, 120), (-6, 116), (-30, 64)]
 
 
 def body(k):
     """The parts of frame k, front to back."""
-    hip = HIP
+    hip = (HIP_X, HIP_Y + ROW * BOB[k])
     near, far = k, (k + 6) % FRAMES
-    shoulder = torso_point(hip, *SHOULDER)
 
-    def arm(j, char, name):
-        upper, lower = arm_angles(j)
+    def arm(j, fill, name):
+        shoulder = torso_point(hip, *(FAR_SHOULDER if name.startswith("far") else SHOULDER))
+        upper, lower = ARM[j]
         elbow = toward(shoulder, upper, UPPER_ARM)
         wrist = toward(elbow, lower, FOREARM)
-        fist = toward(wrist, lower, 1.0)
         # The arm shows from under the shirt's sleeve, which the torso's drawing holds; so it
         # stays apart from the neck.
         sleeve = toward(shoulder, upper, SLEEVE)
-        return [Part(name, char, Shape(Rod(sleeve, elbow, 1.5, 1.3), Rod(elbow, wrist, 1.3, 1.2),
-                                       Rod(wrist, fist, 1.5, 1.5)))]
+        return [limb(name, fill, [Bone(sleeve, elbow, ARM_W), Bone(elbow, wrist, ARM_W)],
+                     [(elbow, ARM_W)])]
 
-    def leg(j, skin, shoe, shorts, name):
-        knee, ankle, pitch = leg_joints(hip, j)
-        thigh = math.degrees(math.atan2(knee[0] - hip[0], knee[1] - hip[1]))
-        return [Part(name + "-shorts", shorts, Shape(Rod(hip, toward(hip, thigh, 4.5), 3.0, 2.8))),
-                Part(name + "-shoe", shoe,
-                     Shape(Outline([rotated(ankle, p, pitch) for p in SHOE]))),
-                Part(name, skin, Shape(Rod(hip, knee, 2.3, 2.0), Rod(knee, ankle, 2.0, 1.4)))]
+    def leg(j, skin, shoe_fill, name, shift):
+        joint = (hip[0] + shift, hip[1])
+        knee, ankle, shoe, cell = leg_joints(joint, j)
+        shoe_left = cell[0] - SHOE_ANKLE[shoe]
+        return [sprite(name + "-shoe", SHOES[shoe], shoe_left, cell[1], shoe_fill),
+                limb(name, skin, [Bone(joint, knee, THIGH_W), Bone(knee, ankle, SHIN_W)],
+                     [(knee, SHIN_W + 0.6)])]
 
-    return hip, (
-        arm(near, "@", "near-arm")
-        + leg(near, "@", "M", "=", "near-leg")
-        + [Part("trunk", None, Sprite(TRUNK, *TRUNK_AT))]
-        + leg(far, ":", "m", ":", "far-leg")
-        + arm(far, ":", "far-arm"))
+    top = (TRUNK_AT[0], TRUNK_AT[1] + BOB[k])
+    return (arm(near, "@", "near-arm")
+            + [sprite("trunk", TRUNK, *top)]
+            + leg(near, "@", "M", "near-leg", 0)
+            + leg(far, ":", "m", "far-leg", FAR_HIP)
+            + arm(far, ":", "far-arm"))
 
 
-FAR = {"far-leg", "far-leg-shoe", "far-leg-shorts", "far-arm"}
-NEAR_LEG = {"near-leg", "near-leg-shoe", "near-leg-shorts"}
+FAR = {"far-leg", "far-leg-shoe", "far-arm"}
+NEAR_LEG = {"near-leg", "near-leg-shoe"}
 # What a part keeps a blank edge against, among the parts behind it.
-HALO = {"near-arm": {"near-leg", "near-leg-shoe"} | FAR}
-# What a part is outlined against, besides the blank.
-OUTLINE = {"near-leg": FAR, "near-leg-shoe": FAR, "near-leg-shorts": FAR}
-# Parts drawn without outlines.
-PLAIN = {"near-leg-shoe", "far-leg-shoe", "trunk"}
+HALO = {"near-arm": NEAR_LEG | FAR, "near-leg": FAR}
 
 
-def stroke(shape, x, y):
-    """The line character for a side of the shape through (x, y), by its direction there; a
-    level edge keeps its fill, as an underscore would thin a limb seen side on to a line."""
-    h = 0.3
-    gx = shape.distance(x + h, y) - shape.distance(x - h, y)
-    gy = shape.distance(x, y + h) - shape.distance(x, y - h)
-    # the edge runs across the gradient; its angle from level (a '/' rises 63 degrees)
-    angle = math.degrees(math.atan2(abs(gx), abs(gy)))
-    if angle > 76:
-        return "|"
-    if angle > 24:
-        return "/" if gx * gy > 0 else "\\"
-    return None
+def neighbours(c, r):
+    return ((c - 1, r), (c + 1, r), (c, r - 1), (c, r + 1))
+
+
+SPECK = 4  # cells; a piece of a part behind smaller than this is taken away
+
+
+def trim_slivers(owner, behind):
+    """Takes away what the parts in front leave of a part behind as a line one cell wide or a
+    speck, which would read as a stroke of its own rather than the limb's edge."""
+    changed = True
+    while changed:
+        changed = False
+        for (c, r), m in list(owner.items()):
+            if m in behind and owner.get((c - 1, r)) != m and owner.get((c + 1, r)) != m:
+                del owner[c, r]
+                changed = True
+    for m in behind:
+        cells = {q for q, o in owner.items() if o == m}
+        while cells:
+            piece, todo = set(), [cells.pop()]
+            while todo:
+                q = todo.pop()
+                piece.add(q)
+                for p in neighbours(*q):
+                    if p in cells:
+                        cells.remove(p)
+                        todo.append(p)
+            if len(piece) < SPECK:
+                for q in piece:
+                    del owner[q]
 
 
 def picture(parts):
-    """Each cell takes a part, or stays blank; then the halos are cleared and the sides
-    stroked."""
-    sx, sy = SAMPLES
-    n = len(parts)
+    """Each cell takes the front-most part that has it; the halos are cleared, and a limb's
+    side shows its line character where it faces a cell that is not the same limb."""
     owner = {}
-    for r in range(HEIGHT):
-        for c in range(WIDTH):
-            counts = [0] * (n + 1)
-            for i in range(sx):
-                for k in range(sy):
-                    x, y = c + (i + 0.5) / sx, ROW * (r + (k + 0.5) / sy)
-                    for index, part in enumerate(parts):
-                        if part.shape.covers(x, y):
-                            counts[index] += 1
-                            break
-                    else:
-                        counts[n] += 1
-            # Covered more than blank: the part that covers most of it, the front-most on a tie,
-            # so a joint where two parts meet is not left open; but a near part that covers two
-            # fifths of it keeps it from a far one, so its edge stays whole where they cross.
-            if counts[n] * 2 <= sx * sy:
-                most = max(range(n), key=lambda i: (counts[i], -i))
-                front = next(i for i in range(n) if counts[i] * 5 >= sx * sy * 2 or i == most)
-                keeps = parts[most].name in OUTLINE.get(parts[front].name, ())
-                owner[c, r] = front if keeps else most
-
-    def neighbours(c, r):
-        return ((c - 1, r), (c + 1, r), (c, r - 1), (c, r + 1))
-
+    for index, part in enumerate(parts):
+        for cell in part.cells:
+            if 0 <= cell[0] < WIDTH and 0 <= cell[1] < HEIGHT:
+                owner.setdefault(cell, index)
+    n = len(parts)
     cleared = [q for q, m in owner.items()
                if any(o < m and parts[m].name in HALO.get(parts[o].name, ())
                       for o in (owner.get(p, n) for p in neighbours(*q)))]
     for q in cleared:
         del owner[q]
-    cells = {q: parts[m].char or parts[m].shape.cells[q] for q, m in owner.items()}
-
-    def outside(q, m):
-        if not (0 <= q[0] < WIDTH and 0 <= q[1] < HEIGHT):
-            return False
-        o = owner.get(q, n)
-        return o == n or (o > m and parts[o].name in OUTLINE.get(parts[m].name, ()))
-
-    # Per row, a run of one part's cells takes a stroke at each end that faces the outside, if
-    # the run is wide enough to keep fill between its strokes.
-    for r in range(HEIGHT):
-        c = 0
-        while c < WIDTH:
-            m = owner.get((c, r))
-            if m is None:
-                c += 1
-                continue
-            end = c
-            while owner.get((end + 1, r)) == m:
-                end += 1
-            part = parts[m]
-            if part.name not in PLAIN and end - c >= 2:
-                for q, side in (((c, r), -1), ((end, r), 1)):
-                    if outside((q[0] + side, r), m):
-                        mark = stroke(part.shape, q[0] + 0.5, ROW * (r + 0.5))
-                        if mark:
-                            cells[q] = mark
-            c = end + 1
-    return ["".join(cells.get((c, r), " ") for c in range(WIDTH)) for r in range(HEIGHT)]
+    trim_slivers(owner, [i for i, part in enumerate(parts) if part.name in FAR])
+    marks = {index: {q: mark for q, mark in side_marks(part.cells).items() if q in part.sided}
+             for index, part in enumerate(parts) if part.sided}
+    rows = [[" "] * WIDTH for _ in range(HEIGHT)]
+    for (c, r), m in owner.items():
+        part = parts[m]
+        char = part.cells[c, r] or part.fill
+        mark = marks.get(m, {}).get((c, r))
+        if mark and not (owner.get((c - 1, r)) == m and owner.get((c + 1, r)) == m):
+            char = mark
+        rows[r][c] = char
+    return owner, ["".join(row) for row in rows]
 
 
 # Pebbles and tufts under the ground line: SPEED * FRAMES long, so the loop closes on it.
@@ -329,12 +370,12 @@ GROUND_MARKS = "  .            ,           '             .            `         
 
 
 def frame(k):
-    hip, parts = body(k)
+    _, rows = picture(body(k))
     canvas = artfile.Canvas(WIDTH, HEIGHT)
     canvas.put(0, GROUND_ROW, ["_" * WIDTH])
     shift = SPEED * k % len(GROUND_MARKS)
     canvas.put(0, GROUND_ROW + 1, [(GROUND_MARKS * 2)[shift:shift + WIDTH]])
-    canvas.put(0, 0, picture(parts))
+    canvas.put(0, 0, rows)
     return canvas.text()
 
 

@@ -1,115 +1,141 @@
 #!/usr/bin/env python3
-"""Draws frames/art/nyan.txt: the cat and its pastry drawn once and bobbing a row, the rainbow
-waves, the tail, the paws and the stars computed per frame. --check compares with the committed
-file."""
+"""Draws frames/art/nyan.txt: a cat with a frosted pastry for a body flying right, trailing a
+six-band rainbow through a field of drifting stars. The cat, its pastry and its tail are drawn
+by hand; the bob, the rainbow's waves, the paws and the stars are computed per frame. --check
+compares with the committed file."""
 
 import artfile
 
 ART = "frames/art/nyan.txt"
 FRAMES = 12
-HEIGHT, WIDTH = 39, 74
+HEIGHT, WIDTH = 39, 76
 
-# Top to bottom; each band is two rows of one character so the bands stay apart without colour.
-BANDS = "#=-+~:"
-BAND_ROWS = 2
-RAINBOW_TOP = 10  # a row above the pastry: a blank row at least between the lowest band and the tail
-RAINBOW_END = 38  # a column under the pastry
-# Steps of six columns, alternately one row low, moving back a column a frame: twelve frames
-# bring the pattern round once.
-STEP = 6
-
-PASTRY_X, PASTRY_Y = 35, 12
+PASTRY_X, PASTRY_Y = 29, 12
+# The crust round a filled frosting, sprinkled.
 PASTRY = [
     " .------------------------. ",
-    "/ .----------------------. \\",
-    "| |  '    *      .    '  | |",
-    "| | .   '    '      *    | |",
-    "| |    *  .    *  '    . | |",
-    "| |  '      '        .   | |",
-    "| | *   .      *   '     | |",
-    "| |    '   *    .     *  | |",
-    "| |  .     '  '    *     | |",
-    "| | '   *       .     '  | |",
-    "| |   .    '  *     .    | |",
-    "| |  *  '        '    *  | |",
-    "\\ '----------------------' /",
+    "/                          \\",
+    "|  .--------------------.  |",
+    "| /:::::*::::::::::o:::::\\ |",
+    "| |::o::::::::*::::::::*:| |",
+    "| |:::::::o:::::::*::::::| |",
+    "| |:*::::::::::::::::o:::| |",
+    "| |::::::*:::::o:::::::::| |",
+    "| |:::o::::::::::::*:::::| |",
+    "| |::::::::*:::::::::::o:| |",
+    "| |::o:::::::::*:::::::::| |",
+    "| \\:*::::o::::::::*:::::/ |",
+    "|  '--------------------'  |",
+    "\\                          /",
     " '------------------------' ",
 ]
 
-HEAD_X, HEAD_Y = 51, 18
+# Over the pastry's front, its chin on the pastry's last row.
+HEAD_X, HEAD_Y = 49, 19
 HEAD = [
     "   /\\             /\\",
     "  /  \\___________/  \\",
     " /                   \\",
     "|     _         _     |",
     "|    (@)       (@)    |",
-    "| ()      ._.      () |",
+    "| ()       v       () |",
     "|       \\_/ \\_/       |",
-    " \\                   /",
-    "  '-----------------'",
+    " \\___________________/",
 ]
 
-# Legs under the pastry and the head, from the hip: two hind, two fore, paddling back and
-# forth. The top of a leg stays at its hip and the paw swings a column either way.
-HIND_LEGS = [(38, 26), (44, 26)]
-FORE_LEGS = [(54, 27), (62, 27)]
-LEG_ROWS = 3  # above the paw
+# Six bands, top to bottom, of two rows each; each band's character is as unlike both of its
+# neighbours' as can be, so every band reads as a stripe of its own.
+BANDS = "#=%-@:"
+BAND_ROWS = 2
+# Within the crust, its last two rows clear of the bands for the tail.
+RAINBOW_TOP = PASTRY_Y + 1
+RAINBOW_END = PASTRY_X + 3  # a column under the pastry
+# Steps of six columns, alternately a row low, moving back a column a frame: the step at the
+# pastry is where the cat is, so the body bobs with it, and twelve frames bring it round.
+STEP = 6
+
+
+def wave(x, frame):
+    return ((x + frame + STEP // 2) // STEP) % 2
+
+
+def bob(frame):
+    """Rows the body sits low: the height of the rainbow it is drawing."""
+    return wave(PASTRY_X, frame)
+
+
+def head_bob(frame):
+    """The head follows the body a frame late."""
+    return bob(frame - 1)
+
+
+# Stubby legs under the pastry's crust, two at the back and two at the front, paddling; each
+# hangs from its hip and its paw swings a column either way, hind and fore against each other.
+HIND_LEGS = [PASTRY_X + 4, PASTRY_X + 9]
+FORE_LEGS = [PASTRY_X + 16, PASTRY_X + 21]
+LEGS_Y = PASTRY_Y + len(PASTRY)
 PAW_SWING = [1, 0, -1, 0]
 
 
 def leg(lean):
-    """A leg whose paw sits `lean` columns forward of its hip, and where to draw it from."""
-    rows = ["| |"] * (LEG_ROWS - 1)
+    """A leg whose paw sits `lean` columns forward of its hip, and the column to draw it from."""
     if lean > 0:
-        rows += [" \\ \\", " '-'"]
-    elif lean < 0:
-        rows = [" " + row for row in rows] + ["/ /", "'-'"]
-    else:
-        rows += ["| |", "'-'"]
-    return rows, min(lean, 0)
+        return ["| |", " \\ \\", "  '-'"], 0
+    if lean < 0:
+        return [" | |", " / /", "'-'"], -1
+    return ["| |", "| |", "'-'"], 0
 
-# The tail leaves the pastry's rounded back corner, below the rainbow so no band runs through
-# it; each pose's two root rows end at the corner's two rows.
-TAIL_RIGHT, TAIL_TOP = PASTRY_X, PASTRY_Y + len(PASTRY) - 2
-TAIL_POSES = [
-    [" .--------- ", "(___________"],
-    ["      .---- ", "   .-' .----", "  (__.-'"],
-    ["       .--- ", "      / .---", "     / /", "    (_/"],
-    ["      .---- ", "   .-' .----", "  (__.-'"],
-]
 
-# The body bobs a row: six frames up, six down, so no large area changes faster than that.
-BOB = [0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0]
+# Out from under the pastry's back corner, below the rainbow, so it never cuts into the bands;
+# it wags round its root, as thick in every pose. Rows from the pastry's last row; each pose
+# ends on the crust's corner.
+TAIL_ROOT_Y = PASTRY_Y + len(PASTRY) - 1
+TAILS = {
+    "level": [
+        "    .-------",
+        "   (________/",
+    ],
+    "lower": [
+        "       .----",
+        "   .--'  __/",
+        "  (___.-'",
+    ],
+    "down": [
+        "        .---",
+        "      .'   /",
+        "    .'  .'",
+        "   (__.'",
+    ],
+}
+WAG = ["level", "lower", "down", "lower"]
 
 STAR_SHAPES = [
-    [],
     ["."],
     ["+"],
-    [" . ", "-+-", " ' "],
-    ["  |  ", "--*--", "  |  "],
-    ["  .  ", ".   .", "  '  "],
+    [" | ", "-+-", " | "],
+    ["  |  ", "--o--", "  |  "],
+    [" \\ / ", "  o  ", " / \\ "],
 ]
-TWINKLE = [0, 1, 2, 3, 4, 5, 4, 3, 2, 1, 0, 0]
+# A star's life: it twinkles in, flares and dies away while it drifts, each shape growing out of
+# the last.
+TWINKLE = [0, 1, 2, 3, 4, 3, 2, 1, 0]
 STAR_SPEED = 2
-# (column where the star is born, row, frame offset into its twinkle)
+# (column where the star is at the start of its life, row, frame it starts): each stays inside
+# the canvas all its life, and three blank columns or three blank rows from every other star.
 STARS = [
-    (20, 2, 0), (48, 4, 3), (72, 1, 6), (36, 8, 9), (62, 7, 5), (10, 6, 8),
-    (70, 8, 2), (28, 30, 1), (56, 33, 7), (73, 30, 10), (14, 35, 4), (44, 37, 11),
-    (66, 36, 3), (6, 29, 6),
+    (30, 7, 4), (52, 9, 0), (37, 3, 8), (47, 4, 10), (69, 5, 6), (19, 9, 2),
+    (61, 35, 3), (35, 37, 11), (22, 34, 9), (50, 37, 1), (72, 36, 5),
 ]
-
-
-def wave(x, frame):
-    return ((x + frame) // STEP) % 2
 
 
 def draw_stars(canvas, frame):
-    for born, row, offset in STARS:
-        age = (frame + offset) % FRAMES
+    for start, row, born in STARS:
+        age = (frame - born) % FRAMES
+        if age >= len(TWINKLE):
+            continue
         shape = STAR_SHAPES[TWINKLE[age]]
-        if shape:
-            x = born - STAR_SPEED * age - len(shape[0]) // 2
-            canvas.put(x, row - len(shape) // 2, shape)
+        x = start - STAR_SPEED * age - len(shape[0]) // 2
+        canvas.put(x, row - len(shape) // 2, shape)
 
 
 def draw_rainbow(canvas, frame):
@@ -121,18 +147,16 @@ def draw_rainbow(canvas, frame):
 
 
 def draw_cat(canvas, frame):
-    bob = BOB[frame]
-    tail = TAIL_POSES[frame % len(TAIL_POSES)]
-    canvas.put(TAIL_RIGHT - len(tail[0]) + 1, TAIL_TOP + bob, tail, opaque=True)
+    low = bob(frame)
     swing = PAW_SWING[frame % len(PAW_SWING)]
-    paws_bob = BOB[frame - 1]  # the paws follow the body a frame late
-    # Hind and fore paws swing in opposite directions.
-    for legs, lean in ((HIND_LEGS, swing), (FORE_LEGS, -swing)):
+    for hips, lean in ((HIND_LEGS, swing), (FORE_LEGS, -swing)):
         rows, shift = leg(lean)
-        for x, y in legs:
-            canvas.put(x + shift, y + paws_bob, rows, opaque=True)
-    canvas.put(PASTRY_X, PASTRY_Y + bob, PASTRY, opaque=True)
-    canvas.put(HEAD_X, HEAD_Y + bob, HEAD, opaque=True)
+        for x in hips:
+            canvas.put(x + shift, LEGS_Y + low, rows, opaque=True)
+    tail = TAILS[WAG[frame % len(WAG)]]
+    canvas.put(PASTRY_X - len(tail[0]) + 1, TAIL_ROOT_Y + low, tail)
+    canvas.put(PASTRY_X, PASTRY_Y + low, PASTRY, opaque=True)
+    canvas.put(HEAD_X, HEAD_Y + head_bob(frame), HEAD, opaque=True)
 
 
 def frame_text(frame):

@@ -1,141 +1,157 @@
 #!/usr/bin/env python3
-"""Draws frames/art/parrot.txt: a parrot dancing on a perch. Its head swings round a small
-circle, the body bends under it from the feet up, squashing as the head dips, the wing lifts
-and folds again once a cycle and the tail swings against the head. Head, wing, feet, perch and
-tail are drawn by hand; the outline of the bending body is computed per frame. --check compares
-with the committed file."""
-
-import math
+"""Draws frames/art/parrot.txt: a crested parrot dancing on a perch on a stand. Its feet grip
+the perch and never move; it sways from them, the head two columns each way and the body less
+the nearer its feet, and bobs its head at each side, the crest flicking up as it drops, while
+its long tail swings against the sway. The head, the body's rows and the tail are drawn by
+hand; the body's outline on each row is chosen from where the rows above and below it sit, so
+the back and the chest stay one unbroken line however far it leans. --check compares with the
+committed file."""
 
 import artfile
 
 ART = "frames/art/parrot.txt"
 FRAMES = 10
-HEIGHT, WIDTH = 18, 48
+HEIGHT, WIDTH = 18, 46
 
-PERCH_X, PERCH_Y = 0, 14
-PERCH = [
-    " ______________________________________________",
-    "(______________________________________________)",
-]
-# Behind the perch, hanging below it; it swings the other way from the head.
-TAIL_X, TAIL_Y = 12, 16
-TAILS = {
-    "back": [" / / / /", "/_/_/_/"],
-    "down": [" | | | |", " |_|_|_|"],
-    "forward": [" \\ \\ \\ \\", "  \\_\\_\\_\\"],
-}
-# The belly's last row, the legs and the toes round the perch; the body ends on it unmoved.
-FEET_X, FEET_Y = 16, 13
-FEET = [
-    " `--|--|--'",
-    "   (_)(_)",
-]
+# The head's sway in columns, easing at each side, and its bob in rows, two beats a cycle: it
+# drops at the end of each swing and comes up again as it passes the middle.
+SWAY = [0, 1, 2, 2, 1, 0, -1, -2, -2, -1]
+BOB = [0, 0, 0, 1, 1, 0, 0, 0, 1, 1]
 
-HEAD_X, HEAD_Y = 11, 1
+HEAD_TOP = 2
 HEAD = [
-    "      _.----._",
-    "   .-'        `-.__",
-    "  /    .--.    .-' `.",
-    " |    ( () )  /      \\",
-    " |     `--'  |  .-.   |",
-    "  \\          | (   \\  |",
-    "   \\          \\ `-._\\ |",
-    "                     \\|",
-    "                      V",
+    "                        .-'\\ \\ \\--.",
+    "                      .'      .-.  `.__",
+    "                     /       ( @ ) .-. `.",
+    "                    |         `-' (   \\ \\",
+    "                    |              `.  \\|",
 ]
-NECK = 6  # head rows above the body's first row
-
-# The body's edges from the spine, going up from the belly (0) to the neck (1).
-SPINE_X = 21.0
-BACK = [(0, -4), (0.3, -6.5), (0.6, -7.5), (0.85, -7), (1, -6.5)]
-FRONT = [(0, 3), (0.3, 6), (0.55, 6.5), (0.8, 5), (1, 4.5)]
-
-# Folded, each row starts at the back's edge on that row, so the wing bends with the body.
-FOLDED_WING = [
-    " .--.",
-    "  \\ \\`.",
-    "  \\ \\ \\ \\",
-    "   `-\\_\\_\\",
-]
-# Lifted, by its shoulder: (drawing, columns left of the back's edge, rows below the neck).
-LIFTED_WINGS = {
-    "out": ([
-        "     .--.",
-        "    / \\ \\`.",
-        "   / / \\ \\ |",
-        "  / / / / /",
-        " /_/_/_.-'",
-    ], 3, -1),
-    "level": ([
-        "   ___.----.",
-        " /_/_/_/_/  `.",
-        "  `-/_/_/_.-'",
-    ], 12, -1),
-    "up": ([
-        " _ _ _",
-        " \\ \\ \\`-.",
-        "  \\ \\ \\  \\",
-        "   \\ \\ \\  |",
-        "    \\ \\ \\/",
-        "     `--'",
-    ], 4, -3),
+# The head's last row, the nape and the beak's tip; it overlays the body's first row when the
+# head drops, so it hides nothing between them.
+CHIN = "                    |                `-'V"
+CHIN_BACK, CHIN_FRONT = 20, 39  # where the back and the chest continue below it
+# The crest's feathers above the head's own row of them: they lag the bob, standing tall as the
+# head drops and pressed flat as it rises.
+CRESTS = {
+    "up": ["                          \\ \\ \\"],
+    "raised": ["                         \\ \\ \\", "                          \\ \\ \\"],
+    "flat": [],
 }
-WING = ["folded", "folded", "folded", "out", "level", "up", "level", "out", "folded", "folded"]
 
-SWING_X, SWING_Y = 3, 1  # how far the head leaves the middle of its circle
+# Upright, from the shoulders to the rump on the feet: the back and the chest are each row's
+# first and last mark, the folded wing between them.
+BODY_TOP = HEAD_TOP + len(HEAD) + 1
+BODY = [
+    "                    |   _.----.        |",
+    "                    | .'\\ \\ \\ \\ `.     |",
+    "                    |/ \\ \\ \\ \\ \\ \\ \\   /",
+    "                    / \\ \\ \\ \\ \\ \\ \\ \\ /",
+    "                   / \\_\\_\\_\\_\\_\\_\\_\\.'",
+]
+RUMP_BACK = 18  # where the back goes on behind the perch, into the tail
+# For each sway of the head, how far each row of the body leans with it, the back and wing apart
+# from the chest, and the rump on the feet never: it bends most under the head. Leaning back,
+# the back cannot bend further than a column without folding over the rump.
+LEANS = {
+    0: ([0, 0, 0, 0, 0], [0, 0, 0, 0, 0]),
+    1: ([1, 1, 1, 0, 0], [1, 1, 0, 0, 0]),
+    2: ([2, 2, 1, 0, 0], [2, 1, 0, 0, 0]),
+    -1: ([-1, -1, -1, -1, 0], [-1, -1, -1, 0, 0]),
+    -2: ([-1, -1, -1, -1, 0], [-1, -1, -1, 0, 0]),
+}
+
+PERCH = (13, ["     (_______________________(_)(_)_____)"])
+STAND = (14, [
+    "                                 | |",
+    "                                 | |",
+    "                               __| |__",
+    "______________________________/_______\\_______",
+])
+# Below the perch, swinging from where the back goes behind it.
+TAIL_TOP = 14
+TAILS = {
+    "back": [
+        "                 / / /",
+        "                / / /",
+        "               `-`-'",
+    ],
+    "middle": [
+        "                 / / /",
+        "                | | |",
+        "                `-'-'",
+    ],
+    "under": [
+        "                 | | |",
+        "                 | | |",
+        "                 `-'-'",
+    ],
+}
 
 
-def interpolate(points, u):
-    for (u0, a), (u1, b) in zip(points, points[1:]):
-        if u <= u1:
-            return a + (b - a) * (u - u0) / (u1 - u0)
-    return points[-1][1]
+def outline(above, below):
+    """The line character through a row whose neighbours' marks sit at these columns."""
+    return "|" if above == below else "/" if below < above else "\\"
 
 
-def ease(u):
-    return u * u * (3 - 2 * u)
+def lean_of(sway):
+    return (sway > 0) - (sway < 0)
 
 
-def edge(shape, lean, neck_y):
-    """(column, row, character) down one side of the body, from the neck to the belly. The
-    spine bends most near the head, and each row's character follows the slope there."""
-    bottom = FEET_Y - 0.5
+def leaning_rows(sway):
+    """Each body row with the columns of its back and chest marks as the body leans."""
+    rows = []
+    for line, back_shift, front_shift in zip(BODY, *LEANS[sway]):
+        back, front = len(line) - len(line.lstrip()), len(line.rstrip()) - 1
+        rows.append((line, back, front, back + back_shift, front + front_shift))
+    return rows
 
-    def column(y):
-        u = min(max((bottom - y) / (bottom - neck_y + 0.5), 0), 1)
-        return SPINE_X + lean * ease(u) + interpolate(shape, u)
 
-    cells = []
-    for y in range(neck_y, FEET_Y):
-        above, below = column(y - 0.5), column(y + 0.5)
-        slope = below - above
-        char = "|" if abs(slope) < 0.5 else "\\" if slope > 0 else "/"
-        cells.append((round((above + below) / 2), y, char))
-    return cells
+def draw_body(canvas, sway, bob):
+    """The body leaning under a head `sway` columns over and `bob` rows down: a row the head
+    covers as it drops takes the chin's marks, and each side's mark follows the marks above
+    and below it, from the chin down to the tail."""
+    rows = leaning_rows(sway)
+    backs = [CHIN_BACK + sway] * (1 + bob) + [r[3] for r in rows[bob:]] + [RUMP_BACK]
+    fronts = [CHIN_FRONT + sway] * (1 + bob) + [r[4] for r in rows[bob:]]
+    for i, (line, back, front, back_at, front_at) in enumerate(rows):
+        y = BODY_TOP + i
+        inside = line[back + 1:front][:front_at - back_at - 1]
+        back_mark = outline(backs[i], backs[i + 2])
+        if i >= bob and back_mark == inside[0]:
+            # the wing's edge would double the back's line
+            inside = " " + inside[1:]
+        canvas.put(back_at, y, ["%" + inside + "%"], opaque=True)
+        if i < bob:
+            continue
+        canvas.put(back_at, y, [back_mark])
+        if i == len(rows) - 1:
+            canvas.put(front - 1, y, [line[front - 1:front + 1]])
+        else:
+            canvas.put(front_at, y, [outline(fronts[i], fronts[i + 2])])
+
+
+def tail(n):
+    """It swings against the body a frame late: back as the chest leans forward."""
+    lean = lean_of(SWAY[n - 1])
+    return "back" if lean > 0 else "under" if lean < 0 else "middle"
+
+
+def crest(n):
+    return "raised" if BOB[n] > BOB[n - 1] else "flat" if BOB[n] < BOB[n - 1] else "up"
 
 
 def frame(n):
-    angle = 2 * math.pi * n / FRAMES
-    lean, dip = round(SWING_X * math.cos(angle)), round(SWING_Y * math.sin(angle))
-    neck_y = HEAD_Y + dip + NECK
+    sway, bob = SWAY[n], BOB[n]
     canvas = artfile.Canvas(WIDTH, HEIGHT)
-    tail = "back" if lean > 1 else "forward" if lean < -1 else "down"
-    canvas.put(TAIL_X, TAIL_Y, TAILS[tail])
-    canvas.put(PERCH_X, PERCH_Y, PERCH)
-    back = edge(BACK, lean, neck_y)
-    canvas.put(FEET_X, FEET_Y, FEET, opaque=True)
-    if WING[n] == "folded":
-        for (x, y, _), row in zip(back[1:], FOLDED_WING):
-            canvas.put(x, y, [row], opaque=True)
-    # The chest after the folded wing, which a short body would otherwise push past it.
-    for x, y, char in back + edge(FRONT, lean, neck_y):
-        canvas.put(x, y, [char])
-    canvas.put(HEAD_X + lean, HEAD_Y + dip, HEAD, opaque=True)
-    if WING[n] != "folded":
-        wing, left, down = LIFTED_WINGS[WING[n]]
-        x, y, _ = back[1]
-        canvas.put(x - left, y + down, wing, opaque=True)
+    canvas.put(0, TAIL_TOP, TAILS[tail(n)])
+    canvas.put(0, PERCH[0], PERCH[1])
+    canvas.put(0, STAND[0], STAND[1])
+    draw_body(canvas, sway, bob)
+    top = HEAD_TOP + bob
+    canvas.put(sway, top, HEAD, opaque=True)
+    canvas.put(sway, top + len(HEAD), [CHIN])
+    lines = CRESTS[crest(n)]
+    canvas.put(sway, top - len(lines), lines)
     return canvas.text()
 
 
