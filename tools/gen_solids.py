@@ -151,13 +151,14 @@ def donut_frames():
 # ---------------------------------------------------------------------------------------- quaz
 
 QUAZ_ROWS, QUAZ_COLS = 33, 99
-LETTER_TOP, LETTER_HEIGHT = 2, 28
-LETTER_WIDTH, LETTER_GAP, LETTER_LEFT = 22, 3, 1
-STROKE_X, STROKE_Y = 5.0, 3.0  # one stroke's thickness, in columns and in rows
+LETTER_TOP, LETTER_HEIGHT = 4, 24
+LETTER_WIDTH, LETTER_GAP, LETTER_LEFT = 19, 4, 5
+STROKE_X, STROKE_Y = 4.5, 2.6  # one stroke's thickness, in columns and in rows
 # The letters rest in a medium shade, not the light one, whose sparse dots read as grain;
-# the band of light brightens them to full blocks.
+# the band of light brightens them to full blocks. The plate round them is the light shade.
 BLOCK_RAMP = "\u2592\u2593\u2588"
-
+PLATE = "\u2591"
+PLATE_SIDE = 2  # columns of each side of the plate; its top and bottom are a row each
 
 def segment_distance(px, py, ax, ay, bx, by):
     dx, dy = bx - ax, by - ay
@@ -220,41 +221,64 @@ def quaz_mask():
                         hits += letter_covers(letter, x, y)
                 if hits >= 8:
                     mask[row][col] = True
-    return mask
+    return without_spikes(mask)
+
+
+def without_spikes(mask):
+    """The mask less the cells that stick out alone, which read as stray marks at this size."""
+    rows, cols = len(mask), len(mask[0])
+
+    def inked(r, c):
+        return 0 <= r < rows and 0 <= c < cols and mask[r][c]
+
+    def spike(r, c):
+        return sum(inked(r + dr, c + dc) for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1))) <= 1
+
+    return [[mask[r][c] and not spike(r, c) for c in range(cols)] for r in range(rows)]
+
+
+def on_plate(row, col):
+    """The plate's frame: a light border the whole width, which keeps the word off the edges."""
+    width = QUAZ_COLS - 1
+    if col >= width:
+        return False
+    return row in (0, QUAZ_ROWS - 1) or col < PLATE_SIDE or col >= width - PLATE_SIDE
 
 
 def band_level(ahead):
     """Light (0..2) at a distance ahead of the band's centre; it fades slowly behind."""
     if ahead > 0:
-        return 2 if ahead <= 7 else 1 if ahead <= 11 else 0
-    return 2 if ahead >= -12 else 1 if ahead >= -24 else 0
+        return 2 if ahead <= 5 else 1 if ahead <= 9 else 0
+    return 2 if ahead >= -9 else 1 if ahead >= -19 else 0
 
 
 def quaz_frames():
     count = 14
     mask = quaz_mask()
-    # Wider than the word, so each sweep ends before the next one enters on the left.
-    period, start = 126, -18
+    # The band crosses the word in eleven frames, from clear of the Q to clear of the Z, and
+    # the word rests unlit for the other three before the next sweep.
+    first, step = -14, 12.5
     slant = 0.35
     frames = []
     for k in range(count):
-        centre = start + period * k // count
+        centre = first + step * k
         lines = []
         for row in range(QUAZ_ROWS):
             line = []
             for col in range(QUAZ_COLS):
-                if not mask[row][col]:
+                if on_plate(row, col):
+                    line.append(PLATE)
+                elif not mask[row][col]:
                     line.append(" ")
-                    continue
-                ahead = (col + slant * (row - QUAZ_ROWS / 2) - centre + period / 2) % period
-                line.append(BLOCK_RAMP[band_level(ahead - period / 2)])
+                else:
+                    ahead = col + slant * (row - QUAZ_ROWS / 2) - centre
+                    line.append(BLOCK_RAMP[band_level(ahead)])
             lines.append("".join(line).rstrip())
         frames.append("\n".join(lines))
     return frames
 
 
 # ----------------------------------------------------------------------------------------
-
 SETS = {"donut": donut_frames, "quaz": quaz_frames}
 
 
