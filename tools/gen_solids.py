@@ -83,25 +83,10 @@ def render(samples, rotation, camera, light):
     return [nearest[r * cols:(r + 1) * cols] for r in range(rows)]
 
 
-def to_lines(grid, ramp, shade):
-    """The cells as text, each lit by shade(cosine, material) in 0..1 and drawn from the ramp."""
-    top = len(ramp) - 1
-
-    def char(cell):
-        if cell is None:
-            return " "
-        return ramp[min(top, max(0, int(shade(cell[1], cell[2]) * len(ramp))))]
-
-    return ["".join(char(cell) for cell in row).rstrip() for row in grid]
-
-
-def diffuse(ambient):
-    return lambda cosine, material: ambient + (1.0 - ambient) * max(0.0, cosine)
-
-
 # --------------------------------------------------------------------------------------- donut
 
-DONUT_RAMP = ASCII_RAMP + "\u259a\u2593"
+# Where the light glances straight off toward the eye: a few cells, solid enough to shine.
+GLINT = "\u2593"
 
 
 def torus_samples(major, minor, around, across):
@@ -119,32 +104,51 @@ def torus_samples(major, minor, around, across):
     return samples
 
 
+def rotation_about(axis, angle):
+    x, y, z = normalized(*axis)
+    c, s = math.cos(angle), math.sin(angle)
+    t = 1 - c
+    return ((c + x * x * t, x * y * t - z * s, x * z * t + y * s),
+            (y * x * t + z * s, c + y * y * t, y * z * t - x * s),
+            (z * x * t - y * s, z * y * t + x * s, c + z * z * t))
+
+
+def donut_cell(lit, shine, ambient=0.06):
+    """A cell of the donut from its cosines to the light and to the half-way vector."""
+    if lit is None:
+        return " "
+    if max(0.0, shine[1]) ** 30 > 0.85:
+        return GLINT
+    level = ambient + (1 - ambient) * max(0.0, lit[1])
+    return ASCII_RAMP[min(len(ASCII_RAMP) - 1, int(level * len(ASCII_RAMP)))]
+
+
+def donut_floor(cols):
+    """The ground it spins above: as wide as the canvas, so every frame keeps its width."""
+    return "_" * cols
+
+
 def donut_frames():
     count = 12
-    rows, cols, distance, cols_per_unit = 23, 64, 8.0, 7.3
+    rows, cols, distance, cols_per_unit = 23, 56, 8.0, 6.0
     light = normalized(-0.45, 0.55, -0.7)
+    # Between the light and the eye, which looks along +z.
+    halfway = normalized(light[0], light[1], light[2] - 1)
     samples = torus_samples(2.0, 0.85, 360, 160)
-    shade = diffuse(0.06)
-    # Seen from well above its equator, so the hole stays open.
-    tilt = rotation_x(math.radians(60))
-    # The axis wobbles round a small cone: a turn about two axes that closes after one round,
-    # in steps of about 9 degrees, where a tumble through a half turn needs 15 a frame.
-    wobble = math.radians(18)
+    # It tumbles end over end about a diameter, which brings it back to itself after half a
+    # turn: 15 degrees a frame. The diameter leans on the screen so the turn reads in depth.
+    lean = rotation_z(math.radians(-20))
+    camera = Camera(rows=rows, cols=cols, centre_row=11.0, centre_col=27.5,
+                    distance=distance, cols_per_unit=cols_per_unit)
     frames = []
     for k in range(count):
-        phase = 2 * math.pi * k / count
-        rotation = product(tilt, product(rotation_z(wobble * math.cos(phase)),
-                                         rotation_x(wobble * math.sin(phase))))
-        # The top of the far rim stays on the first row, where its brightest band would blink
-        # if it moved; the height changes at the dim near side instead.
-        (_, _, _), (d, e, f), (g, h, i) = rotation
-        highest = max((d * x + e * y + f * z) / (g * x + h * y + i * z + distance)
-                      for x, y, z, *_ in samples)
-        camera = Camera(rows=rows, cols=cols, centre_row=0.0, centre_col=32.5,
-                        distance=distance, cols_per_unit=cols_per_unit)
-        camera.centre_row = camera.sy * highest - 0.2
-        grid = render(samples, rotation, camera, light)
-        frames.append("\n".join(to_lines(grid, DONUT_RAMP, shade)))
+        rotation = product(lean, rotation_about((1, 0, 0), math.radians(20 + 180 * k / count)))
+        lit = render(samples, rotation, camera, light)
+        shine = render(samples, rotation, camera, halfway)
+        lines = ["".join(donut_cell(a, b) for a, b in zip(*row)).rstrip()
+                 for row in zip(lit, shine)]
+        lines[rows - 1] = donut_floor(cols)
+        frames.append("\n".join(lines))
     return frames
 
 
