@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "artfile.hpp"
@@ -20,7 +21,6 @@ constexpr int cols = 50;
 constexpr int rows = 32;
 constexpr int floorRow = 28;
 // A star on both faces and symmetric about the vertical axis: half a turn is a whole cycle.
-constexpr int frameCount = 7;
 const char* const artFile = "frames/art/coin.txt";
 
 // Picture coordinates in cells: x counts columns, y rows downwards.
@@ -30,6 +30,31 @@ constexpr double rimInner = 0.85;
 constexpr double starOuter = 0.62, starInner = 0.25;
 const Vec centre{24.5, floorRow - radius / 2};  // standing on the table
 constexpr double minimumEdge = 1.2;             // columns the edge must show to be drawn
+// Squeezed narrower than this share of its width, the star would break into scattered marks.
+constexpr double smallestStar = 0.3;
+
+// The turns of the seven frames, in radians about the vertical axis, 0 face-on. The width
+// changes by about the same each frame, so the spin neither stalls nor jumps: three steps from
+// face-on to edge-on on the front, four from edge-on round to face-on on the back.
+std::vector<double> turns() {
+  std::vector<double> result;
+  for (int k = 0; k < 3; ++k) result.push_back(std::acos(1 - k / 3.0));
+  for (int k = 0; k < 4; ++k) result.push_back(std::acos(-k / 4.0));
+  return result;
+}
+
+struct Vec3 {
+  double x = 0, y = 0, z = 0;
+};
+Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+Vec3 operator*(Vec3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 normalized(Vec3 a) { return a * (1 / std::sqrt(dot(a, a))); }
+
+// The eye looks along +z; the light comes from the upper right, in front.
+const Vec3 light = normalized({0.8, 1.2, -1});
+const Vec3 halfway = normalized(light + Vec3{0, 0, -1});
 
 // A point of the face, u across and v up in radii, where the turned coin shows it.
 struct Face {
@@ -41,6 +66,13 @@ struct Face {
   }
   Vec at(double u, double v) const {
     return {centre.x + shift() + radius * across() * u, centre.y - radius / 2 * v};
+  }
+  // A direction given on the face toward the eye (u across, v up, w out of it), in the world.
+  Vec3 world(Vec3 d) const {
+    const double side = std::cos(turn) >= 0 ? 1 : -1;
+    const Vec3 across = Vec3{std::cos(turn), 0, -std::sin(turn)} * side;
+    const Vec3 out = Vec3{-std::sin(turn), 0, -std::cos(turn)} * side;
+    return across * d.x + Vec3{0, 1, 0} * d.y + out * d.z;
   }
 };
 
@@ -66,29 +98,68 @@ bool insidePolygon(const std::vector<Vec>& outline, Vec p) {
 
 enum Material { none, edge, field, rim, starFill, materials };
 
-// What the picture shows at a point.
-Material materialAt(const Face& face, Vec p) {
+// What the picture shows at a point, and how brightly it is lit there (0 to 1); for the star,
+// the share of its width the turn leaves.
+struct Look {
+  Material material = none;
+  double light = 0;
+};
+
+double lambert(Vec3 normal) { return std::max(0.0, dot(normalized(normal), light)); }
+
+// The face is domed a little, so the glint of the light slides across it as it turns.
+double fieldLight(const Face& face, Vec q) {
+  constexpr double dome = 1.2;
+  const Vec3 normal = face.world(normalized({dome * q.x, dome * q.y, 1}));
+  const double glint = std::pow(std::max(0.0, dot(normal, halfway)), 60);
+  return 0.6 * lambert(normal) + glint;
+}
+
+Look lookAt(const Face& face, Vec p) {
   const double v = (centre.y - p.y) / (radius / 2);
-  if (std::abs(v) > 1) return none;
+  if (std::abs(v) > 1) return {};
   const double width = std::sqrt(1 - v * v) * radius * face.across();
   const double side = std::abs(face.shift());
-  if (std::abs(p.x - centre.x) > width + side) return none;
+  if (std::abs(p.x - centre.x) > width + side) return {};
   if (face.across() > 1e-6) {
     const double u = (p.x - centre.x - face.shift()) / (radius * face.across());
     if (u * u + v * v <= 1) {
       static const std::vector<Vec> shape = star();
-      if (u * u + v * v >= rimInner * rimInner) return rim;
-      return insidePolygon(shape, {u, v}) ? starFill : field;
+      const Vec q{u, v};
+      if (u * u + v * v >= rimInner * rimInner) return {rim, 0};
+      if (face.across() >= smallestStar && insidePolygon(shape, q))
+        return {starFill, face.across()};
+      return {field, fieldLight(face, q)};
     }
   }
   // An edge thinner than a cell's width is left to the outline.
-  return side > minimumEdge ? edge : none;
+  return side > minimumEdge ? Look{edge, 0} : Look{};
 }
 
-// Steady characters, the same at every angle. The face and the edge come and go at the sides
-// of the coin about four times a second as it spins, so they and the milled rim stay under the
-// ink a flash would need; the star is smaller, and solid so it survives being squeezed.
-constexpr char fill[materials] = {' ', ':', ':', '~', '#'};
+// Steady characters where a change would come and go at the sides of the coin about four
+// times a second: the edge, the rim and the face stay under the ink a flash would need. The
+// face brightens a step toward the light and carries the glint, a spot small enough to move;
+// the star is solid where it is wide, and lighter squeezed, so it neither blinks in nor out.
+constexpr std::string_view fieldRamp = ".-:", glintRamp = "=*#";
+
+char charOf(Material material, double light) {
+  auto pick = [](std::string_view ramp, double level) {
+    const int n = int(ramp.size());
+    return ramp[std::clamp(int(level * n), 0, n - 1)];
+  };
+  switch (material) {
+    case edge:
+      return ':';
+    case rim:
+      return '~';
+    case field:
+      return light > 0.7 ? pick(glintRamp, (light - 0.7) / 0.5) : pick(fieldRamp, light / 0.55);
+    case starFill:
+      return light >= 0.45 ? 'x' : 'x';
+    default:
+      return ' ';
+  }
+}
 
 class Picture {
  public:
@@ -142,22 +213,26 @@ std::vector<Vec> halfRing(const Face& face, double r, int side) {
   return points;
 }
 
-std::vector<std::string> frame(int k) {
-  const Face face{pi * k / frameCount};
+std::vector<std::string> frame(double turn) {
+  const Face face{turn};
   Picture picture;
-  // Fill each cell with what covers most of it, sampled 4 x 8 times.
+  // Fill each cell with what covers most of it, sampled 4 x 8 times, lit as lit there on average.
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < cols; ++x) {
       int count[materials] = {};
+      double light[materials] = {};
       for (int j = 0; j < 8; ++j) {
-        for (int i = 0; i < 4; ++i)
-          ++count[materialAt(face, {x + (i + 0.5) / 4, y + (j + 0.5) / 8})];
+        for (int i = 0; i < 4; ++i) {
+          const Look look = lookAt(face, {x + (i + 0.5) / 4, y + (j + 0.5) / 8});
+          ++count[look.material];
+          light[look.material] += look.light;
+        }
       }
       int best = none;
       for (int m = edge; m < materials; ++m) {
         if (count[m] > count[best]) best = m;
       }
-      picture.put(x, y, fill[best]);
+      picture.put(x, y, charOf(Material(best), light[best] / std::max(1, count[best])));
     }
   }
   // The outline: the near face's on the side it stands out to, the far face's on the other
@@ -189,9 +264,9 @@ std::vector<std::string> frame(int k) {
 
 int main(int argc, char** argv) {
   std::string art;
-  for (int k = 0; k < frameCount; ++k) {
-    if (k > 0) art += "\f\n";
-    for (const std::string& line : frame(k)) art += line + "\n";
+  for (const double turn : turns()) {
+    if (!art.empty()) art += "\f\n";
+    for (const std::string& line : frame(turn)) art += line + "\n";
   }
   return writeOrCheck(argc, argv, artFile, art);
 }
