@@ -1,5 +1,5 @@
-// Renders frames/art/knot.txt: a trefoil knot tied in a round tube, tumbling about an axis that
-// leans away from the eye. The tube is drawn as the spheres swept along the curve, z-buffered
+// Renders frames/art/knot.txt: a trefoil knot tied in a round tube, standing with a lobe up and
+// turning to and fro in depth. The tube is drawn as the spheres swept along the curve, z-buffered
 // at 4x8 samples per character cell; where one strand passes over another, the one behind is
 // cut back to leave a blank gap along both sides of the one in front. Cells are shaded from a
 // short ramp and the silhouette is drawn in line characters chosen by its direction.
@@ -54,13 +54,13 @@ Vec3 trefoil(double t) {
 }
 
 constexpr int along = 1200;  // spheres along the curve, close enough that the tube is smooth
-constexpr double tubeRadius = 0.58;
+constexpr double tubeRadius = 0.46;
 // The camera looks along +z from the origin at the knot's centre, `distance` away.
 constexpr double distance = 14.0;
-constexpr double colsPerUnit = 7.7;  // at the knot's centre
+constexpr double colsPerUnit = 8.2;  // at the knot's centre
 constexpr double centreCol = 30.5, centreRow = 16.5;
 // Beyond the front strand's edge, how far the strand behind it is cut back, in cells.
-constexpr double gapCols = 2.0, gapRows = 1.8;
+constexpr double gapCols = 1.0, gapRows = 0.9;
 // Strands closer than this along the curve are the same strand bending, not a crossing.
 constexpr int apart = along / 8;
 
@@ -124,9 +124,34 @@ std::vector<Sample> rasterise(const Matrix& turn) {
   return samples;
 }
 
+Matrix product(const Matrix& a, const Matrix& b) {
+  Matrix m;
+  for (int i = 0; i < 3; ++i) {
+    const Vec3 column[3] = {
+        {b[0].x, b[1].x, b[2].x}, {b[0].y, b[1].y, b[2].y}, {b[0].z, b[1].z, b[2].z}};
+    m[i] = {dot(a[i], column[0]), dot(a[i], column[1]), dot(a[i], column[2])};
+  }
+  return m;
+}
+
+// The knot stands with a lobe up and turns to and fro about the upright, nodding a little, so
+// it shows its depth from either side. It never turns far about its own axis: with a lobe down
+// its outline reads as a pretzel rather than a knot, and seen from far aside as a flat hook.
+constexpr double lobeUp = pi / 3;  // the curve as given has a lobe straight down
+// Turned toward one side the strands at the centre stand clear; toward the other they crowd.
+constexpr double yawMiddle = 12 * pi / 180, yaw = 16 * pi / 180, nod = 10 * pi / 180;
+
+Matrix turnOf(int k) {
+  const double phase = 2 * pi * k / frameCount;
+  const Matrix upright = rotationAbout({0, 0, 1}, lobeUp);
+  const Matrix turn = rotationAbout({0, 1, 0}, yawMiddle + yaw * std::sin(phase));
+  const Matrix tip = rotationAbout({1, 0, 0}, nod * std::cos(phase));
+  return product(tip, product(turn, upright));
+}
+
 // Light from the upper left, in front; a little shine where it glances off toward the eye.
 const Vec3 light = normalized({-0.35, 0.45, -0.82});
-constexpr double ambient = 0.22;
+constexpr double ambient = 0.34;
 
 double brightness(Vec3 normal) {
   const double lambert = std::max(0.0, dot(normal, light));
@@ -146,86 +171,129 @@ struct Cell {
   bool shown = false;
 };
 
-std::string frame(int k) {
-  const Vec3 axis{0, std::sin(raster::radians(20)), -std::cos(raster::radians(20))};
-  const std::vector<Sample> samples = rasterise(rotationAbout(axis, 2 * pi * k / frameCount));
-  std::vector<Cell> cells(std::size_t(cols) * rows);
-  auto at = [](int x, int y) { return std::size_t(y) * cols + x; };
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < cols; ++x) {
-      int hits = 0;
-      double light = 0;
-      for (int j = y * sy; j < (y + 1) * sy; ++j) {
-        for (int i = x * sx; i < (x + 1) * sx; ++i) {
-          const Sample& s = samples[std::size_t(j) * width + i];
-          if (s.strand < 0 || s.cut) continue;
-          ++hits;
-          light += brightness(s.normal);
-        }
-      }
-      Cell& cell = cells[at(x, y)];
-      cell.coverage = double(hits) / (sx * sy);
-      cell.light = hits ? light / hits : 0;
-      cell.shown = cell.coverage >= filled;
+// The character cells of one frame, with the tests the clean-up passes share.
+class Cells {
+ public:
+  explicit Cells(const std::vector<Sample>& samples) : cells_(std::size_t(cols) * rows) {
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < cols; ++x) cells_[at(x, y)] = average(samples, x, y);
     }
   }
-  auto shown = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < cols && y < rows && cells[at(x, y)].shown;
-  };
-  // A cell that sticks out alone from the silhouette draws as a stray mark.
-  for (int pass = 0; pass < 2; ++pass) {
-    std::vector<std::size_t> spikes;
+
+  Cell& operator()(int x, int y) { return cells_[at(x, y)]; }
+  bool shown(int x, int y) const {
+    return x >= 0 && y >= 0 && x < cols && y < rows && cells_[at(x, y)].shown;
+  }
+  double coverage(int x, int y) const { return shown(x, y) ? cells_[at(x, y)].coverage : 0.0; }
+
+  // Hides every shown cell that `doomed` picks, all judged before any is hidden.
+  template <class Test>
+  void hideWhere(Test doomed) {
+    std::vector<std::size_t> hidden;
     for (int y = 0; y < rows; ++y) {
       for (int x = 0; x < cols; ++x) {
-        const int neighbours =
-            shown(x - 1, y) + shown(x + 1, y) + shown(x, y - 1) + shown(x, y + 1);
-        if (shown(x, y) && neighbours <= 1) spikes.push_back(at(x, y));
+        if (shown(x, y) && doomed(x, y)) hidden.push_back(at(x, y));
       }
     }
-    for (const std::size_t spike : spikes) cells[spike].shown = false;
+    for (const std::size_t cell : hidden) cells_[cell].shown = false;
   }
-  // Scraps of a strand cut short on both sides by strands in front read as noise.
-  std::vector<bool> seen(cells.size(), false);
+
+ private:
+  static std::size_t at(int x, int y) { return std::size_t(y) * cols + x; }
+
+  static Cell average(const std::vector<Sample>& samples, int x, int y) {
+    int hits = 0;
+    double light = 0;
+    for (int j = y * sy; j < (y + 1) * sy; ++j) {
+      for (int i = x * sx; i < (x + 1) * sx; ++i) {
+        const Sample& s = samples[std::size_t(j) * width + i];
+        if (s.strand < 0 || s.cut) continue;
+        ++hits;
+        light += brightness(s.normal);
+      }
+    }
+    const double coverage = double(hits) / (sx * sy);
+    return {coverage, hits ? light / hits : 0, coverage >= filled};
+  }
+
+  std::vector<Cell> cells_;
+};
+
+// A cell that sticks out alone from the silhouette draws as a stray mark.
+void dropSpikes(Cells& cells) {
+  for (int pass = 0; pass < 2; ++pass) {
+    cells.hideWhere([&](int x, int y) {
+      return cells.shown(x - 1, y) + cells.shown(x + 1, y) + cells.shown(x, y - 1) +
+                 cells.shown(x, y + 1) <=
+             1;
+    });
+  }
+}
+
+// A strand cut back to a sliver a row high would draw as two outlines with nothing between
+// them: keep only cells that belong to a block of two by two.
+void dropSlivers(Cells& cells) {
+  auto block = [&](int x, int y) {
+    return cells.shown(x, y) && cells.shown(x + 1, y) && cells.shown(x, y + 1) &&
+           cells.shown(x + 1, y + 1);
+  };
+  cells.hideWhere([&](int x, int y) {
+    return !block(x, y) && !block(x - 1, y) && !block(x, y - 1) && !block(x - 1, y - 1);
+  });
+}
+
+// Scraps of a strand cut short on both sides by strands in front read as noise.
+void dropScraps(Cells& cells) {
+  std::vector<std::vector<bool>> seen(rows, std::vector<bool>(cols, false));
+  std::vector<std::pair<int, int>> doomed;
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < cols; ++x) {
-      if (!shown(x, y) || seen[at(x, y)]) continue;
+      if (!cells.shown(x, y) || seen[y][x]) continue;
       std::vector<std::pair<int, int>> piece{{x, y}}, todo{{x, y}};
-      seen[at(x, y)] = true;
+      seen[y][x] = true;
       while (!todo.empty()) {
         const auto [px, py] = todo.back();
         todo.pop_back();
         for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
           const int qx = px + dx, qy = py + dy;
-          if (shown(qx, qy) && !seen[at(qx, qy)]) {
-            seen[at(qx, qy)] = true;
+          if (cells.shown(qx, qy) && !seen[qy][qx]) {
+            seen[qy][qx] = true;
             piece.push_back({qx, qy});
             todo.push_back({qx, qy});
           }
         }
       }
-      if (int(piece.size()) < smallestPiece) {
-        for (const auto& [px, py] : piece) cells[at(px, py)].shown = false;
-      }
+      if (int(piece.size()) < smallestPiece)
+        doomed.insert(doomed.end(), piece.begin(), piece.end());
     }
   }
+  for (const auto& [x, y] : doomed) cells(x, y).shown = false;
+}
+
+std::vector<std::string> shaded(Cells& cells) {
   std::vector<std::string> lines(rows, std::string(cols, ' '));
+  const int n = int(ramp.size());
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < cols; ++x) {
-      if (!shown(x, y)) continue;
-      const int n = int(ramp.size());
-      lines[y][x] = ramp[std::clamp(int(cells[at(x, y)].light * n), 0, n - 1)];
+      if (cells.shown(x, y)) lines[y][x] = ramp[std::clamp(int(cells(x, y).light * n), 0, n - 1)];
     }
   }
-  // The silhouette: every shown cell beside a blank one takes the line its edge runs along.
-  auto coverage = [&](int x, int y) { return shown(x, y) ? cells[at(x, y)].coverage : 0.0; };
-  std::vector<bool> edge(cells.size(), false);
+  return lines;
+}
+
+// The silhouette: every shown cell beside a blank one takes the line its edge runs along.
+void outline(const Cells& cells, std::vector<std::string>& lines) {
+  std::vector<std::vector<bool>> edge(rows, std::vector<bool>(cols, false));
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < cols; ++x) {
-      if (!shown(x, y)) continue;
-      if (shown(x - 1, y) && shown(x + 1, y) && shown(x, y - 1) && shown(x, y + 1)) continue;
+      if (!cells.shown(x, y)) continue;
+      if (cells.shown(x - 1, y) && cells.shown(x + 1, y) && cells.shown(x, y - 1) &&
+          cells.shown(x, y + 1)) {
+        continue;
+      }
       double c[3][3];
       for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < 3; ++i) c[j][i] = coverage(x + i - 1, y + j - 1);
+        for (int i = 0; i < 3; ++i) c[j][i] = cells.coverage(x + i - 1, y + j - 1);
       }
       const double gx = (c[0][2] + 2 * c[1][2] + c[2][2]) - (c[0][0] + 2 * c[1][0] + c[2][0]);
       const double gy = ((c[2][0] + 2 * c[2][1] + c[2][2]) - (c[0][0] + 2 * c[0][1] + c[0][2])) / 2;
@@ -235,15 +303,24 @@ std::string frame(int k) {
       // A level edge is one underscore line: on top of the tube from the cell above it.
       if (stroke.mark == '-' || stroke.mark == '_') stroke = {'_', {}, gy > 0};
       if (stroke.above) {
-        if (y == 0 || shown(x, y - 1) || edge[at(x, y - 1)]) continue;
+        if (y == 0 || cells.shown(x, y - 1) || edge[y - 1][x]) continue;
         lines[y - 1][x] = stroke.mark;
-        edge[at(x, y - 1)] = true;
+        edge[y - 1][x] = true;
       } else {
         lines[y][x] = stroke.mark;
-        edge[at(x, y)] = true;
+        edge[y][x] = true;
       }
     }
   }
+}
+
+std::string frame(int k) {
+  Cells cells(rasterise(turnOf(k)));
+  dropSpikes(cells);
+  dropSlivers(cells);
+  dropScraps(cells);
+  std::vector<std::string> lines = shaded(cells);
+  outline(cells, lines);
   std::string text;
   for (int y = 0; y < rows; ++y) {
     std::string& line = lines[y];
