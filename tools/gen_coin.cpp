@@ -1,6 +1,6 @@
-// Renders frames/art/coin.txt: a coin with a five-pointed star spinning on a table. It is flat,
-// so it is drawn rather than lit: the face, the star and the milled edge each fill with one
-// steady character, and the outline, the rim and the star are drawn over them as lines.
+// Renders frames/art/coin.txt: a coin with a five-pointed star spinning on a table. The face is
+// lit in light characters and carries a small glint, the star and the milled edge fill with one
+// steady character each, and the outline, the rim and the star are drawn over them as lines.
 // Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 """Renders the solid-object sets: donut and quaz. The knot and the coin have generators of their
 own, gen_knot.cpp and gen_coin.cpp: the knot samples finer than a character cell, and the coin
-is drawn in lines rather than lit.
+is outlined in lines over its fills.
 
 Run from the repository root: writes frames/art/{donut,quaz}.txt, or only the sets named as
 arguments. With --check, renders in memory and exits 1 if a committed file differs.
@@ -25,11 +25,6 @@ CELL_ASPECT = 2.0
 def normalized(x, y, z):
     length = math.sqrt(x * x + y * y + z * z)
     return (x / length, y / length, z / length)
-
-
-def rotation_x(angle):
-    c, s = math.cos(angle), math.sin(angle)
-    return ((1, 0, 0), (0, c, -s), (0, s, c))
 
 
 def rotation_z(angle):
