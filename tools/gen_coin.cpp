@@ -98,8 +98,7 @@ bool insidePolygon(const std::vector<Vec>& outline, Vec p) {
 
 enum Material { none, edge, field, rim, starFill, materials };
 
-// What the picture shows at a point, and how brightly it is lit there (0 to 1); for the star,
-// the share of its width the turn leaves.
+// What the picture shows at a point, and how brightly it is lit there (0 to 1).
 struct Look {
   Material material = none;
   double light = 0;
@@ -127,8 +126,7 @@ Look lookAt(const Face& face, Vec p) {
       static const std::vector<Vec> shape = star();
       const Vec q{u, v};
       if (u * u + v * v >= rimInner * rimInner) return {rim, 0};
-      if (face.across() >= smallestStar && insidePolygon(shape, q))
-        return {starFill, face.across()};
+      if (face.across() >= smallestStar && insidePolygon(shape, q)) return {starFill, 0};
       return {field, fieldLight(face, q)};
     }
   }
@@ -139,7 +137,7 @@ Look lookAt(const Face& face, Vec p) {
 // Steady characters where a change would come and go at the sides of the coin about four
 // times a second: the edge, the rim and the face stay under the ink a flash would need. The
 // face brightens a step toward the light and carries the glint, a spot small enough to move;
-// the star is solid where it is wide, and lighter squeezed, so it neither blinks in nor out.
+// the star takes a middling ink, which shows it without flashing as it grows and shrinks.
 constexpr std::string_view fieldRamp = ".-:", glintRamp = "=*#";
 
 char charOf(Material material, double light) {
@@ -155,7 +153,7 @@ char charOf(Material material, double light) {
     case field:
       return light > 0.7 ? pick(glintRamp, (light - 0.7) / 0.5) : pick(fieldRamp, light / 0.55);
     case starFill:
-      return light >= 0.45 ? 'x' : 'x';
+      return 'x';
     default:
       return ' ';
   }
