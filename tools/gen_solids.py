@@ -7,8 +7,8 @@ arguments. With --check, renders in memory and exits 1 if a committed file diffe
 
 Surfaces are sampled densely in object space once, then every frame rotates the samples,
 projects them with perspective into a z-buffer of character cells and maps the light of the
-nearest sample onto a ramp of characters. The letters of quaz are flat shapes, lit by a moving
-band instead.
+nearest sample onto a ramp of characters. The letters of quaz are flat shapes, lit by a glint
+that sweeps across them instead.
 """
 import math
 import sys
@@ -151,89 +151,89 @@ def donut_frames():
 
 QUAZ_ROWS, QUAZ_COLS = 33, 99
 LETTER_TOP, LETTER_HEIGHT = 4, 24
-LETTER_WIDTH, LETTER_GAP, LETTER_LEFT = 19, 4, 5
-STROKE_X, STROKE_Y = 4.5, 2.6  # one stroke's thickness, in columns and in rows
-# The letters rest in a medium shade, not the light one, whose sparse dots read as grain;
-# the band of light brightens them to full blocks. The plate round them is the light shade.
-BLOCK_RAMP = "\u2592\u2593\u2588"
+# Each letter's left column and width; A is widest, so the counter above its bar stays open.
+LETTERS = (("Q", 5, 19), ("U", 27, 19), ("A", 49, 22), ("Z", 74, 19))
+STEM, BAR = 5.0, 3.0  # a stroke's thickness: columns across an upright, rows across a bar
+# The letters rest in a medium shade, not the light one, whose sparse dots read as grain; the
+# glint brightens them to full blocks. The plate round them is the light shade.
+LETTER_REST, LETTER_GLOW, LETTER_GLINT = "\u2592", "\u2593", "\u2588"
 PLATE = "\u2591"
 PLATE_SIDE = 2  # columns of each side of the plate; its top and bottom are a row each
 
-def segment_distance(px, py, ax, ay, bx, by):
-    dx, dy = bx - ax, by - ay
-    u = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
-    return math.hypot(px - (ax + u * dx), py - (ay + u * dy))
+
+def rounded_box_distance(x, y, half_width, half_height, corner):
+    """Signed distance from a box centred on the origin whose corners are rounded."""
+    qx, qy = abs(x) - half_width + corner, abs(y) - half_height + corner
+    outside = math.hypot(max(qx, 0.0), max(qy, 0.0))
+    return outside + min(max(qx, qy), 0.0) - corner
 
 
-def letter_covers(letter, x, y):
-    """Whether point (x, y) of a letter box is inked; x and y run 0..1 inside it, y downwards.
-    Only the tail of the Q reaches outside the box."""
-    w = LETTER_WIDTH
-    # Rows are stretched to column units, so every stroke is STROKE_X columns thick.
-    h = LETTER_HEIGHT * STROKE_X / STROKE_Y
-    px, py = x * w, y * h
-    half = STROKE_X / 2
+def ring_covers(x, y, left, width, top, height, corner):
+    """A rounded ring one stroke thick; y is stretched by STEM / BAR so the stroke is even."""
+    stretch = STEM / BAR
+    d = rounded_box_distance(x - (left + width / 2), (y - (top + height / 2)) * stretch,
+                             width / 2, height / 2 * stretch, corner)
+    return -STEM <= d <= 0
 
-    def near(ax, ay, bx, by, reach=half):
-        return segment_distance(px, py, ax * w, ay * h, bx * w, by * h) <= reach
 
-    if letter == "Q":
-        # A stadium standing on end, broken where its tail runs out through it and below the
-        # baseline: a tail that stayed inside the ring would read as an O.
-        tail = (0.56, 0.74, 0.92, 1.02)
-        if near(*tail):
-            return True
-        radius = w / 2 - half
-        reach = max(0.0, abs(py - 0.46 * h) - (0.46 * h - half - radius))
-        ring = abs(math.hypot(px - w / 2, reach) - radius) <= half
-        return ring and not near(*tail, reach=half + 1.5)
-    if not (0 <= x < 1 and 0 <= y < 1):
+def q_covers(x, y, left, width):
+    top, height = LETTER_TOP, LETTER_HEIGHT
+    # The tail crosses the closed bowl's lower right and ends below the baseline.
+    down = y - (top + 18.0)
+    if 0 <= down <= 7.8 and abs(x - (left + 10.0 + 1.5 * down)) <= 2.25:
+        return True
+    return ring_covers(x, y, left, width, top, height, corner=9.0)
+
+
+def u_covers(x, y, left, width):
+    top, height = LETTER_TOP, LETTER_HEIGHT
+    if y < top:
         return False
-    if letter == "U":
-        radius = w / 2 - half
-        bottom = h - half - radius
-        if py <= bottom:
-            return abs(abs(px - w / 2) - radius) <= half
-        return abs(math.hypot(px - w / 2, py - bottom) - radius) <= half
-    if letter == "A":
-        return (near(0.5, 0.06, 0.1, 0.95) or near(0.5, 0.06, 0.9, 0.95)
-                or near(0.26, 0.64, 0.74, 0.64) or near(0.45, 0.06, 0.55, 0.06))
-    if letter == "Z":
-        return (near(0.12, 0.05, 0.88, 0.05) or near(0.12, 0.95, 0.88, 0.95)
-                or near(0.86, 0.07, 0.14, 0.93))
-    raise ValueError(letter)
+    # A ring reaching far above the top, whose upper half the top cuts off.
+    return ring_covers(x, y, left, width, top - height, 2 * height, corner=width / 2)
+
+
+def a_covers(x, y, left, width):
+    top, height = LETTER_TOP, LETTER_HEIGHT
+    if not top <= y <= top + height:
+        return False
+    apex, leg = 4.0, 5.0  # the flat top's width; a leg's width along a row
+    spread = (width - apex) / 2 * (y - top) / height
+    outer_left = left + (width - apex) / 2 - spread
+    outer_right = left + (width + apex) / 2 + spread
+    if not outer_left <= x <= outer_right:
+        return False
+    inside = outer_left + leg < x < outer_right - leg
+    bar = top + 15.0 <= y <= top + 18.0
+    return not inside or bar
+
+
+def z_covers(x, y, left, width):
+    top, height = LETTER_TOP, LETTER_HEIGHT
+    if not (left <= x <= left + width and top <= y <= top + height):
+        return False
+    if y <= top + BAR or y >= top + height - BAR:
+        return True
+    diagonal = 6.0  # its width along a row
+    t = (y - (top + BAR)) / (height - 2 * BAR)
+    right = left + width - (width - diagonal) * t
+    return right - diagonal <= x <= right
+
+
+COVERS = {"Q": q_covers, "U": u_covers, "A": a_covers, "Z": z_covers}
 
 
 def quaz_mask():
-    """Ink per cell, from 4x4 samples in each cell."""
+    """Ink per cell: the cells a letter covers at least half of, from 4x4 samples in each."""
     mask = [[False] * QUAZ_COLS for _ in range(QUAZ_ROWS)]
-    for index, letter in enumerate("QUAZ"):
-        left = LETTER_LEFT + index * (LETTER_WIDTH + LETTER_GAP)
-        # The whole height of the canvas and a column either side: room for the tail of the Q.
+    for letter, left, width in LETTERS:
+        covers = COVERS[letter]
         for row in range(QUAZ_ROWS):
-            for col in range(max(0, left - 1), min(QUAZ_COLS, left + LETTER_WIDTH + 1)):
-                hits = 0
-                for sy in range(4):
-                    for sx in range(4):
-                        x = (col - left + (sx + 0.5) / 4) / LETTER_WIDTH
-                        y = (row - LETTER_TOP + (sy + 0.5) / 4) / LETTER_HEIGHT
-                        hits += letter_covers(letter, x, y)
-                if hits >= 8:
-                    mask[row][col] = True
-    return without_spikes(mask)
-
-
-def without_spikes(mask):
-    """The mask less the cells that stick out alone, which read as stray marks at this size."""
-    rows, cols = len(mask), len(mask[0])
-
-    def inked(r, c):
-        return 0 <= r < rows and 0 <= c < cols and mask[r][c]
-
-    def spike(r, c):
-        return sum(inked(r + dr, c + dc) for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1))) <= 1
-
-    return [[mask[r][c] and not spike(r, c) for c in range(cols)] for r in range(rows)]
+            for col in range(left - 1, left + width + 2):
+                hits = sum(covers(col + (i + 0.5) / 4, row + (j + 0.5) / 4, left, width)
+                           for j in range(4) for i in range(4))
+                mask[row][col] |= hits >= 8
+    return mask
 
 
 def on_plate(row, col):
@@ -244,37 +244,67 @@ def on_plate(row, col):
     return row in (0, QUAZ_ROWS - 1) or col < PLATE_SIDE or col >= width - PLATE_SIDE
 
 
-def band_level(ahead):
-    """Light (0..2) at a distance ahead of the band's centre; it fades slowly behind."""
-    if ahead > 0:
-        return 2 if ahead <= 5 else 1 if ahead <= 9 else 0
-    return 2 if ahead >= -9 else 1 if ahead >= -19 else 0
+# The glint: a slim slanted stripe, a bright core between softer edges, that crosses the word
+# once a cycle without stopping; as it leaves the Z the next one enters at the foot of the Q.
+GLINT_CORE, GLINT_EDGE = 4.0, 2.0  # columns along a row
+# Columns it leans right for every row down: slanted across the Z's diagonal, not along it.
+GLINT_LEAN = 1.0
+GLINT_PERIOD = 119.0  # columns between one glint and the next
+
+
+def glint_char(ahead):
+    """The shade of a letter's cell `ahead` columns ahead of the glint's centre line."""
+    distance = abs((ahead + GLINT_PERIOD / 2) % GLINT_PERIOD - GLINT_PERIOD / 2)
+    if distance <= GLINT_CORE / 2:
+        return LETTER_GLINT
+    return LETTER_GLOW if distance <= GLINT_CORE / 2 + GLINT_EDGE else LETTER_REST
+
+
+def without_specks(cells, smallest=5):
+    """Unlit again, the bits of glint that touch a corner alone: they read as stray blocks."""
+    rows, cols = len(cells), len(cells[0])
+    seen = set()
+    for row in range(rows):
+        for col in range(cols):
+            if cells[row][col] not in (LETTER_GLOW, LETTER_GLINT) or (row, col) in seen:
+                continue
+            piece, todo = [], [(row, col)]
+            seen.add((row, col))
+            while todo:
+                r, c = todo.pop()
+                piece.append((r, c))
+                for nr, nc in ((r + 1, c), (r - 1, c), (r, c + 1), (r, c - 1)):
+                    if (0 <= nr < rows and 0 <= nc < cols and (nr, nc) not in seen
+                            and cells[nr][nc] in (LETTER_GLOW, LETTER_GLINT)):
+                        seen.add((nr, nc))
+                        todo.append((nr, nc))
+            if len(piece) < smallest:
+                for r, c in piece:
+                    cells[r][c] = LETTER_REST
+    return cells
+
+
+def quaz_frame(mask, centre):
+    cells = []
+    for row in range(QUAZ_ROWS):
+        line = []
+        for col in range(QUAZ_COLS):
+            if on_plate(row, col):
+                line.append(PLATE)
+            elif not mask[row][col]:
+                line.append(" ")
+            else:
+                lean = GLINT_LEAN * (row - QUAZ_ROWS / 2)
+                line.append(glint_char(col + 0.5 - lean - centre))
+        cells.append(line)
+    return "\n".join("".join(line).rstrip() for line in without_specks(cells))
 
 
 def quaz_frames():
     count = 14
     mask = quaz_mask()
-    # The band crosses the word in eleven frames, from clear of the Q to clear of the Z, and
-    # the word rests unlit for the other three before the next sweep.
-    first, step = -14, 12.5
-    slant = 0.35
-    frames = []
-    for k in range(count):
-        centre = first + step * k
-        lines = []
-        for row in range(QUAZ_ROWS):
-            line = []
-            for col in range(QUAZ_COLS):
-                if on_plate(row, col):
-                    line.append(PLATE)
-                elif not mask[row][col]:
-                    line.append(" ")
-                else:
-                    ahead = col + slant * (row - QUAZ_ROWS / 2) - centre
-                    line.append(BLOCK_RAMP[band_level(ahead)])
-            lines.append("".join(line).rstrip())
-        frames.append("\n".join(lines))
-    return frames
+    # The first frame falls between two sweeps; the glint enters at the foot of the Q next.
+    return [quaz_frame(mask, -8 + GLINT_PERIOD * k / count) for k in range(count)]
 
 
 # ----------------------------------------------------------------------------------------
