@@ -6,8 +6,8 @@ Run from the repository root: writes frames/art/{donut,quaz}.txt, or only the se
 arguments. With --check, renders in memory and exits 1 if a committed file differs.
 
 Surfaces are sampled densely in object space once, then every frame rotates the samples,
-projects them with perspective into a z-buffer of character cells and maps the light of the
-nearest sample onto a ramp of characters. The letters of quaz are flat shapes, lit by a glint
+projects them with perspective into a z-buffer of cells finer than a character's and maps the
+light a character's share of them catches onto a ramp of characters. The letters of quaz are flat shapes, lit by a glint
 that sweeps across them instead.
 """
 import math
@@ -48,10 +48,9 @@ class Camera:
         self.sy = cols_per_unit / CELL_ASPECT * distance
 
 
-def render(samples, rotation, camera, light):
-    """Per cell, the nearest surface as (nearness 1/z, cosine to the light, material), or None."""
+def render(samples, rotation, camera):
+    """Per cell, the nearest surface as (nearness 1/z, its normal turned, material), or None."""
     (a, b, c), (d, e, f), (g, h, i) = rotation
-    lx, ly, lz = light
     rows, cols = camera.rows, camera.cols
     dist, sx, sy = camera.distance, camera.sx, camera.sy
     cr, cc = camera.centre_row + 0.5, camera.centre_col + 0.5
@@ -74,14 +73,23 @@ def render(samples, rotation, camera, light):
             at = row * cols + col
             cell = nearest[at]
             if cell is None or ooz > cell[0]:
-                nearest[at] = (ooz, tx * lx + ty * ly + tz * lz, material)
+                nearest[at] = (ooz, (tx, ty, tz), material)
     return [nearest[r * cols:(r + 1) * cols] for r in range(rows)]
 
 
 # --------------------------------------------------------------------------------------- donut
 
-# Where the light glances straight off toward the eye: a few cells, solid enough to shine.
-GLINT = "\u2593"
+DONUT_ROWS, DONUT_COLS = 23, 60
+# Where the donut's centre stays, in cells: its outline keeps a row or more clear of each edge
+# as it turns, and its right side reaches the same few columns in every frame.
+DONUT_CENTRE_ROW, DONUT_CENTRE_COL = 12.0, 34.0
+DONUT_SCALE = 6.9  # columns a unit spans at its centre
+SPLIT = 2  # each cell is rendered as SPLIT x SPLIT smaller ones, so the outline is smooth
+# Light from the upper left, in front; the eye looks along +z.
+DONUT_LIGHT = normalized(-0.4, 0.5, -0.77)
+DONUT_HALFWAY = normalized(DONUT_LIGHT[0], DONUT_LIGHT[1], DONUT_LIGHT[2] - 1)
+# Enough light on the side turned away that it still shows as solid, not as a trail of dots.
+DONUT_AMBIENT = 0.2
 
 
 def torus_samples(major, minor, around, across):
@@ -99,51 +107,54 @@ def torus_samples(major, minor, around, across):
     return samples
 
 
-def rotation_about(axis, angle):
-    x, y, z = normalized(*axis)
+def rotation_x(angle):
     c, s = math.cos(angle), math.sin(angle)
-    t = 1 - c
-    return ((c + x * x * t, x * y * t - z * s, x * z * t + y * s),
-            (y * x * t + z * s, c + y * y * t, y * z * t - x * s),
-            (z * x * t - y * s, z * y * t + x * s, c + z * z * t))
+    return ((1, 0, 0), (0, c, -s), (0, s, c))
 
 
-def donut_cell(lit, shine, ambient=0.06):
-    """A cell of the donut from its cosines to the light and to the half-way vector."""
-    if lit is None:
-        return " "
-    if max(0.0, shine[1]) ** 30 > 0.85:
-        return GLINT
-    level = ambient + (1 - ambient) * max(0.0, lit[1])
-    return ASCII_RAMP[min(len(ASCII_RAMP) - 1, int(level * len(ASCII_RAMP)))]
+def donut_brightness(normal):
+    """0 to 1: diffuse light, plus a shine where it glances off toward the eye."""
+    lambert = max(0.0, sum(n * l for n, l in zip(normal, DONUT_LIGHT)))
+    shine = max(0.0, sum(n * h for n, h in zip(normal, DONUT_HALFWAY))) ** 40
+    return min(1.0, DONUT_AMBIENT + (1 - DONUT_AMBIENT) * lambert + 0.4 * shine)
 
 
-def donut_floor(cols):
-    """The ground it spins above: as wide as the canvas, so every frame keeps its width."""
-    return "_" * cols
+def donut_frame(samples, rotation):
+    """A cell shows the donut where it covers half its smaller cells, lit as they are."""
+    camera = Camera(rows=DONUT_ROWS * SPLIT, cols=DONUT_COLS * SPLIT,
+                    centre_row=DONUT_CENTRE_ROW * SPLIT, centre_col=DONUT_CENTRE_COL * SPLIT,
+                    distance=8.0, cols_per_unit=DONUT_SCALE * SPLIT)
+    fine = render(samples, rotation, camera)
+    lines = []
+    for row in range(DONUT_ROWS):
+        line = []
+        for col in range(DONUT_COLS):
+            lit = [donut_brightness(cell[1])
+                   for cell in (fine[row * SPLIT + j][col * SPLIT + i]
+                                for j in range(SPLIT) for i in range(SPLIT))
+                   if cell is not None]
+            if 2 * len(lit) < SPLIT * SPLIT:
+                line.append(" ")
+                continue
+            level = sum(lit) / len(lit)
+            line.append(ASCII_RAMP[min(len(ASCII_RAMP) - 1, int(level * len(ASCII_RAMP)))])
+        lines.append("".join(line).rstrip())
+    return "\n".join(lines)
 
 
 def donut_frames():
     count = 12
-    rows, cols, distance, cols_per_unit = 23, 56, 8.0, 6.0
-    light = normalized(-0.45, 0.55, -0.7)
-    # Between the light and the eye, which looks along +z.
-    halfway = normalized(light[0], light[1], light[2] - 1)
-    samples = torus_samples(2.0, 0.85, 360, 160)
-    # It tumbles end over end about a diameter, which brings it back to itself after half a
-    # turn: 15 degrees a frame. The diameter leans on the screen so the turn reads in depth.
-    lean = rotation_z(math.radians(-20))
-    camera = Camera(rows=rows, cols=cols, centre_row=11.0, centre_col=27.5,
-                    distance=distance, cols_per_unit=cols_per_unit)
+    samples = torus_samples(2.0, 0.75, 480, 200)
+    # Seen from 28 degrees off its axis, so the hole stays open, the axis wobbles round a
+    # cone of 18: a turn about two axes that closes after one round, about 9 degrees a frame.
+    tilt = rotation_x(math.radians(90 - 28))
+    wobble = math.radians(18)
     frames = []
     for k in range(count):
-        rotation = product(lean, rotation_about((1, 0, 0), math.radians(20 + 180 * k / count)))
-        lit = render(samples, rotation, camera, light)
-        shine = render(samples, rotation, camera, halfway)
-        lines = ["".join(donut_cell(a, b) for a, b in zip(*row)).rstrip()
-                 for row in zip(lit, shine)]
-        lines[rows - 1] = donut_floor(cols)
-        frames.append("\n".join(lines))
+        phase = 2 * math.pi * k / count
+        rotation = product(tilt, product(rotation_z(wobble * math.cos(phase)),
+                                         rotation_x(wobble * math.sin(phase))))
+        frames.append(donut_frame(samples, rotation))
     return frames
 
 
