@@ -1,6 +1,6 @@
-// Renders frames/art/coin.txt: a coin with a five-pointed star spinning on a table. The face is
-// lit in light characters and carries a small glint, the star and the milled edge fill with one
-// steady character each, and the outline, the rim and the star are drawn over them as lines.
+// Renders frames/art/coin.txt: a coin with a five-pointed star spinning on its edge on a table.
+// The face is lit in light characters and carries a small glint, the star, the rim and the
+// milled edge fill with one steady character each, and the outline is drawn over them in lines.
 // Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
 #include <cmath>
@@ -19,29 +19,28 @@ using raster::Vec;
 
 constexpr int cols = 50;
 constexpr int rows = 32;
-constexpr int floorRow = 28;
-// A star on both faces and symmetric about the vertical axis: half a turn is a whole cycle.
+constexpr int frameCount = 7;
+// The table's underscores lie along the bottom of this row, and the coin stands on them.
+constexpr int tableRow = 26;
 const char* const artFile = "frames/art/coin.txt";
 
 // Picture coordinates in cells: x counts columns, y rows downwards.
-constexpr double radius = 24;           // in columns; half as many rows
-constexpr double halfThickness = 0.07;  // of the radius
+constexpr double radius = 24;            // in columns; half as many rows
+constexpr double halfThickness = 0.085;  // of the radius
 constexpr double rimInner = 0.85;
-constexpr double starOuter = 0.62, starInner = 0.25;
-const Vec centre{24.5, floorRow - radius / 2};  // standing on the table
-constexpr double minimumEdge = 1.2;             // columns the edge must show to be drawn
+// A plump star, so its arms stay a few cells thick at this size.
+constexpr double starOuter = 0.64, starInner = 0.3;
+const Vec centre{24.5, tableRow + 1 - radius / 2};
+constexpr double minimumEdge = 0.8;  // columns the edge must show to be drawn
 // Squeezed narrower than this share of its width, the star would break into scattered marks.
 constexpr double smallestStar = 0.3;
 
-// The turns of the seven frames, in radians about the vertical axis, 0 face-on. The width
-// changes by about the same each frame, so the spin neither stalls nor jumps: three steps from
-// face-on to edge-on on the front, four from edge-on round to face-on on the back.
-std::vector<double> turns() {
-  std::vector<double> result;
-  for (int k = 0; k < 3; ++k) result.push_back(std::acos(1 - k / 3.0));
-  for (int k = 0; k < 4; ++k) result.push_back(std::acos(-k / 4.0));
-  return result;
-}
+// The turn of frame k, in radians about the vertical axis, 0 face-on. A star on both faces,
+// symmetric about the upright: half a turn brings the coin back to itself, so the frames share
+// half a turn evenly, as a spin does. They sit half
+// a step off face-on: frame 3 shows the coin edge-on, and the seam passes face-on between the
+// last frame and the first.
+double turnOf(int k) { return pi / 2 + (k - 3) * pi / frameCount; }
 
 struct Vec3 {
   double x = 0, y = 0, z = 0;
@@ -110,7 +109,7 @@ double lambert(Vec3 normal) { return std::max(0.0, dot(normalized(normal), light
 double fieldLight(const Face& face, Vec q) {
   constexpr double dome = 1.2;
   const Vec3 normal = face.world(normalized({dome * q.x, dome * q.y, 1}));
-  const double glint = std::pow(std::max(0.0, dot(normal, halfway)), 60);
+  const double glint = std::pow(std::max(0.0, dot(normal, halfway)), 250);
   return 0.6 * lambert(normal) + glint;
 }
 
@@ -126,18 +125,25 @@ Look lookAt(const Face& face, Vec p) {
       static const std::vector<Vec> shape = star();
       const Vec q{u, v};
       if (u * u + v * v >= rimInner * rimInner) return {rim, 0};
-      if (face.across() >= smallestStar && insidePolygon(shape, q)) return {starFill, 0};
+      if (face.across() >= smallestStar && insidePolygon(shape, q))
+        return {starFill, fieldLight(face, q)};
       return {field, fieldLight(face, q)};
     }
   }
-  // An edge thinner than a cell's width is left to the outline.
-  return side > minimumEdge ? Look{edge, 0} : Look{};
+  // An edge thinner than a cell's width is left to the outline. Near the top and bottom, where
+  // the edge runs shallow and shows less than a row and a half, it is drawn as the rim it
+  // curls over from: there its own fill would break into scattered dots.
+  if (side <= minimumEdge) return {};
+  const double rowsThick = 2 * side * (radius / 2) * std::sqrt(1 - v * v) /
+                           std::max(1e-9, radius * face.across() * std::abs(v));
+  return {rowsThick < 1.5 ? rim : edge, 0};
 }
 
 // Steady characters where a change would come and go at the sides of the coin about four
 // times a second: the edge, the rim and the face stay under the ink a flash would need. The
 // face brightens a step toward the light and carries the glint, a spot small enough to move;
-// the star takes a middling ink, which shows it without flashing as it grows and shrinks.
+// the star takes a middling ink, which shows it without flashing as it grows and shrinks, and
+// the glint passes over it too.
 constexpr std::string_view fieldRamp = ".-:", glintRamp = "=*#";
 
 char charOf(Material material, double light) {
@@ -153,7 +159,7 @@ char charOf(Material material, double light) {
     case field:
       return light > 0.7 ? pick(glintRamp, (light - 0.7) / 0.5) : pick(fieldRamp, light / 0.55);
     case starFill:
-      return 'x';
+      return light > 0.8 ? '#' : 'x';
     default:
       return ' ';
   }
@@ -169,9 +175,11 @@ class Picture {
 
   // A straight line: a run of '_' where it is shallow, else one '|', '/' or '\' a row. An
   // underscore sits at the bottom of its cell, so it goes in the row whose bottom is nearest.
-  void line(Vec a, Vec b) {
+  // With `steepOnly`, the shallow stretches are left out.
+  void line(Vec a, Vec b, bool steepOnly = false) {
     const double perRow = std::abs(b.y - a.y) > 1e-9 ? (b.x - a.x) / (b.y - a.y) : 1e9;
     if (std::abs(perRow) > 1.6) {
+      if (steepOnly) return;
       if (a.x > b.x) std::swap(a, b);
       for (int x = int(std::ceil(a.x - 0.5)); x + 0.5 < b.x; ++x) {
         const double y = a.y + (b.y - a.y) * (x + 0.5 - a.x) / (b.x - a.x);
@@ -186,8 +194,8 @@ class Picture {
     }
   }
 
-  void polyline(const std::vector<Vec>& points) {
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) line(points[i], points[i + 1]);
+  void polyline(const std::vector<Vec>& points, bool steepOnly = false) {
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) line(points[i], points[i + 1], steepOnly);
   }
 
   std::vector<std::string> text() const {
@@ -209,6 +217,23 @@ std::vector<Vec> halfRing(const Face& face, double r, int side) {
     points.push_back(face.at(r * std::cos(angle), r * std::sin(angle)));
   }
   return points;
+}
+
+// Where the outline steps from underscores to slopes, a row can end in fill with no line
+// beside it: the fill's last cell takes the line instead.
+void closeSides(std::vector<std::string>& lines) {
+  auto isLine = [](char ch) {
+    return std::string_view("_/\\|").find(ch) != std::string_view::npos;
+  };
+  for (int y = 0; y < rows; ++y) {
+    std::string& line = lines[y];
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    const std::size_t last = line.find_last_not_of(' ');
+    const bool upper = y + 0.5 < centre.y;
+    if (!isLine(line[first])) line[first] = upper ? '/' : '\\';
+    if (!isLine(line[last])) line[last] = upper ? '\\' : '/';
+  }
 }
 
 std::vector<std::string> frame(double turn) {
@@ -234,27 +259,24 @@ std::vector<std::string> frame(double turn) {
     }
   }
   // The outline: the near face's on the side it stands out to, the far face's on the other
-  // with the edge between them, and the near face's other half where it meets the edge.
+  // with the edge between them, and the near face's other half where it meets the edge; that
+  // one only where it runs steep, since at the top and bottom it would crowd the outline.
   const double shift = face.shift();
   const int near = shift < 0 ? -1 : 1;
   const Face far{-face.turn};
+  const bool showsEdge = std::abs(shift) > minimumEdge;
   picture.polyline(halfRing(face, 1, near));
-  picture.polyline(halfRing(face, 1, -near));
-  if (std::abs(shift) > minimumEdge) {
+  picture.polyline(halfRing(face, 1, -near), showsEdge);
+  if (showsEdge) {
     picture.polyline(halfRing(far, 1, -near));
     picture.line(face.at(0, 1), far.at(0, 1));
     picture.line(face.at(0, -1), far.at(0, -1));
   }
-  // Squeezed narrower, the star's outline would crowd its few cells: its fill alone shows it.
-  if (face.across() > 0.4) {
-    std::vector<Vec> outline;
-    for (const Vec& corner : star()) outline.push_back(face.at(corner.x, corner.y));
-    outline.push_back(outline.front());
-    picture.polyline(outline);
-  }
   std::vector<std::string> lines = picture.text();
-  // The table it spins on: as wide as the coin face-on, so no frame narrows.
-  lines[floorRow] = std::string(cols, '_');
+  closeSides(lines);
+  // The table it spins on, under its foot: as wide as the canvas, so no frame narrows.
+  lines[tableRow].resize(cols, ' ');
+  for (char& ch : lines[tableRow]) ch = ch == ' ' ? '_' : ch;
   return lines;
 }
 
@@ -262,9 +284,9 @@ std::vector<std::string> frame(double turn) {
 
 int main(int argc, char** argv) {
   std::string art;
-  for (const double turn : turns()) {
-    if (!art.empty()) art += "\f\n";
-    for (const std::string& line : frame(turn)) art += line + "\n";
+  for (int k = 0; k < frameCount; ++k) {
+    if (k) art += "\f\n";
+    for (const std::string& line : frame(turnOf(k))) art += line + "\n";
   }
   return writeOrCheck(argc, argv, artFile, art);
 }
