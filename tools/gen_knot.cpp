@@ -1,8 +1,9 @@
-// Renders frames/art/knot.txt: a trefoil knot tied in a round tube, standing with a lobe up and
-// turning to and fro in depth. The tube is drawn as the spheres swept along the curve, z-buffered
-// at 4x8 samples per character cell; where one strand passes over another, the one behind is
-// cut back to leave a blank gap along both sides of the one in front. Cells are shaded from a
-// short ramp and the silhouette is drawn in line characters chosen by its direction.
+// Renders frames/art/knot.txt: a trefoil knot tied in a round tube, seen nearly face-on, that
+// turns about its own axis while its plane wobbles round, so it always shows its three lobes
+// and its crossings. The tube is drawn as the spheres swept along the curve, z-buffered at 4x8
+// samples per character cell; where one strand passes over another, the one behind is cut
+// back to leave a blank gap along both sides of the one in front. Cells are shaded from a
+// short ramp, and the tube's outline is drawn in line characters chosen by its direction.
 // Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
 #include <array>
@@ -46,23 +47,48 @@ Matrix rotationAbout(Vec3 axis, double angle) {
            {z * x * t - y * s, z * y * t + x * s, c + z * z * t}}};
 }
 
-// Deeper than the usual trefoil, so the strands pass farther apart and the tube can be thicker.
-constexpr double depth = 1.5;
+Matrix product(const Matrix& a, const Matrix& b) {
+  Matrix m;
+  for (int i = 0; i < 3; ++i) {
+    const Vec3 column[3] = {
+        {b[0].x, b[1].x, b[2].x}, {b[0].y, b[1].y, b[2].y}, {b[0].z, b[1].z, b[2].z}};
+    m[i] = {dot(a[i], column[0]), dot(a[i], column[1]), dot(a[i], column[2])};
+  }
+  return m;
+}
+
 Vec3 trefoil(double t) {
-  return {std::sin(t) + 2 * std::sin(2 * t), std::cos(t) - 2 * std::cos(2 * t),
-          -depth * std::sin(3 * t)};
+  return {std::sin(t) + 2 * std::sin(2 * t), std::cos(t) - 2 * std::cos(2 * t), -std::sin(3 * t)};
 }
 
 constexpr int along = 1200;  // spheres along the curve, close enough that the tube is smooth
-constexpr double tubeRadius = 0.46;
+constexpr double tubeRadius = 0.4;
 // The camera looks along +z from the origin at the knot's centre, `distance` away.
 constexpr double distance = 14.0;
 constexpr double colsPerUnit = 8.2;  // at the knot's centre
 constexpr double centreCol = 30.5, centreRow = 16.5;
 // Beyond the front strand's edge, how far the strand behind it is cut back, in cells.
-constexpr double gapCols = 1.0, gapRows = 0.9;
+constexpr double gapCols = 1.0, gapRows = 0.7;
 // Strands closer than this along the curve are the same strand bending, not a crossing.
 constexpr int apart = along / 8;
+
+bool sameStrand(int a, int b) {
+  const int steps = std::abs(a - b);
+  return std::min(steps, along - steps) <= apart;
+}
+
+// The knot has three lobes alike: a third of a turn about its axis brings it back to itself.
+// Over the cycle it turns that third while its plane, tipped a little toward the eye, wobbles
+// once round, the way a spun plate rolls on its rim; so every frame is near face-on and moves
+// only a few degrees.
+constexpr double tip = 15 * pi / 180;
+
+Matrix turnOf(int k) {
+  const double phase = 2 * pi * k / frameCount;
+  const Matrix spin = rotationAbout({0, 0, 1}, phase / 3);
+  const Matrix wobble = rotationAbout({std::cos(phase), std::sin(phase), 0}, tip);
+  return product(wobble, spin);
+}
 
 // A sample of the picture: the nearest sphere's index along the curve and its surface there.
 struct Sample {
@@ -77,7 +103,7 @@ struct Sphere {
   double depth, radius;
 };
 
-std::vector<Sample> rasterise(const Matrix& turn) {
+std::vector<Sphere> spheresOf(const Matrix& turn) {
   std::vector<Sphere> spheres;
   for (int n = 0; n < along; ++n) {
     const Vec3 p = turn * trefoil(2 * pi * n / along);
@@ -86,6 +112,11 @@ std::vector<Sample> rasterise(const Matrix& turn) {
     spheres.push_back(
         {{centreCol + scale * p.x, 2 * centreRow - scale * p.y}, z, tubeRadius * scale});
   }
+  return spheres;
+}
+
+std::vector<Sample> rasterise(const Matrix& turn) {
+  const std::vector<Sphere> spheres = spheresOf(turn);
   std::vector<Sample> samples(std::size_t(width) * height);
   constexpr double unit = 1.0 / sx;  // a sample's side, in columns
   // Visits the samples inside an ellipse round a sphere's centre.
@@ -117,57 +148,33 @@ std::vector<Sample> rasterise(const Matrix& turn) {
     const Sphere& s = spheres[n];
     within(s, s.radius + gapCols, s.radius + 2 * gapRows, [&](Sample& sample, double, double) {
       if (sample.strand < 0 || sample.depth <= s.depth) return;
-      const int steps = std::abs(sample.strand - n);
-      if (std::min(steps, along - steps) > apart) sample.cut = true;
+      if (!sameStrand(sample.strand, n)) sample.cut = true;
     });
   }
   return samples;
 }
 
-Matrix product(const Matrix& a, const Matrix& b) {
-  Matrix m;
-  for (int i = 0; i < 3; ++i) {
-    const Vec3 column[3] = {
-        {b[0].x, b[1].x, b[2].x}, {b[0].y, b[1].y, b[2].y}, {b[0].z, b[1].z, b[2].z}};
-    m[i] = {dot(a[i], column[0]), dot(a[i], column[1]), dot(a[i], column[2])};
-  }
-  return m;
-}
-
-// The knot stands with a lobe up and turns to and fro about the upright, nodding a little, so
-// it shows its depth from either side. It never turns far about its own axis: with a lobe down
-// its outline reads as a pretzel rather than a knot, and seen from far aside as a flat hook.
-constexpr double lobeUp = pi / 3;  // the curve as given has a lobe straight down
-// Turned toward one side the strands at the centre stand clear; toward the other they crowd.
-constexpr double yawMiddle = 12 * pi / 180, yaw = 16 * pi / 180, nod = 10 * pi / 180;
-
-Matrix turnOf(int k) {
-  const double phase = 2 * pi * k / frameCount;
-  const Matrix upright = rotationAbout({0, 0, 1}, lobeUp);
-  const Matrix turn = rotationAbout({0, 1, 0}, yawMiddle + yaw * std::sin(phase));
-  const Matrix tip = rotationAbout({1, 0, 0}, nod * std::cos(phase));
-  return product(tip, product(turn, upright));
-}
-
-// Light from the upper left, in front; a little shine where it glances off toward the eye.
-const Vec3 light = normalized({-0.35, 0.45, -0.82});
-constexpr double ambient = 0.34;
+// Light from the upper left, mostly from the front, so every strand has a lit crest.
+const Vec3 light = normalized({-0.25, 0.35, -0.9});
+constexpr double ambient = 0.35;
 
 double brightness(Vec3 normal) {
   const double lambert = std::max(0.0, dot(normal, light));
   // The light reflected about the normal, against the direction to the eye (-z).
   const double reflected = 2 * lambert * normal.z - light.z;
   const double shine = std::pow(std::max(0.0, -reflected), 24);
-  return std::min(1.0, ambient + (1 - ambient) * std::pow(lambert, 1.4) + 0.35 * shine);
+  return std::min(1.0, ambient + (1 - ambient) * lambert + 0.3 * shine);
 }
 
-// Dark to bright, each a clear step more ink than the last.
-constexpr std::string_view ramp = ".:;=*#@";
+// Dark to bright, each a clear step more ink than the last; the darkest still reads as tube.
+constexpr std::string_view ramp = ";=*%#@";
 constexpr double filled = 0.45;    // the share of a cell the tube must cover to show there
 constexpr int smallestPiece = 12;  // cells; smaller scraps left between gaps are dropped
 
 struct Cell {
   double coverage = 0, light = 0;
+  int strand = -1;     // a strand the cell shows
+  int cutStrand = -1;  // the strand cut back there, if the gap covers much of the cell
   bool shown = false;
 };
 
@@ -181,10 +188,9 @@ class Cells {
   }
 
   Cell& operator()(int x, int y) { return cells_[at(x, y)]; }
-  bool shown(int x, int y) const {
-    return x >= 0 && y >= 0 && x < cols && y < rows && cells_[at(x, y)].shown;
-  }
-  double coverage(int x, int y) const { return shown(x, y) ? cells_[at(x, y)].coverage : 0.0; }
+  const Cell& operator()(int x, int y) const { return cells_[at(x, y)]; }
+  static bool inside(int x, int y) { return x >= 0 && y >= 0 && x < cols && y < rows; }
+  bool shown(int x, int y) const { return inside(x, y) && cells_[at(x, y)].shown; }
 
   // Hides every shown cell that `doomed` picks, all judged before any is hidden.
   template <class Test>
@@ -202,18 +208,25 @@ class Cells {
   static std::size_t at(int x, int y) { return std::size_t(y) * cols + x; }
 
   static Cell average(const std::vector<Sample>& samples, int x, int y) {
-    int hits = 0;
+    int hits = 0, cuts = 0;
     double light = 0;
+    int strand = -1, cutStrand = -1;
     for (int j = y * sy; j < (y + 1) * sy; ++j) {
       for (int i = x * sx; i < (x + 1) * sx; ++i) {
         const Sample& s = samples[std::size_t(j) * width + i];
-        if (s.strand < 0 || s.cut) continue;
-        ++hits;
+        if (s.strand < 0) continue;
+        if (s.cut) {
+          ++cuts, cutStrand = s.strand;
+          continue;
+        }
+        ++hits, strand = s.strand;
         light += brightness(s.normal);
       }
     }
     const double coverage = double(hits) / (sx * sy);
-    return {coverage, hits ? light / hits : 0, coverage >= filled};
+    // A quarter of the cell cut back is enough to count it as the gap of that strand.
+    return {coverage, hits ? light / hits : 0, strand, 4 * cuts >= sx * sy ? cutStrand : -1,
+            coverage >= filled};
   }
 
   std::vector<Cell> cells_;
@@ -230,15 +243,33 @@ void dropSpikes(Cells& cells) {
   }
 }
 
-// A strand cut back to a sliver a row high would draw as two outlines with nothing between
-// them: keep only cells that belong to a block of two by two.
+// A strand cut back to a sliver a row or two high would draw as two outlines with nothing
+// between them: keep only cells that belong to a block of three by three, which every whole
+// strand holds.
 void dropSlivers(Cells& cells) {
   auto block = [&](int x, int y) {
-    return cells.shown(x, y) && cells.shown(x + 1, y) && cells.shown(x, y + 1) &&
-           cells.shown(x + 1, y + 1);
+    for (int j = 0; j < 3; ++j) {
+      for (int i = 0; i < 3; ++i) {
+        if (!cells.shown(x + i, y + j)) return false;
+      }
+    }
+    return true;
   };
   cells.hideWhere([&](int x, int y) {
-    return !block(x, y) && !block(x - 1, y) && !block(x, y - 1) && !block(x - 1, y - 1);
+    for (int j = -2; j <= 0; ++j) {
+      for (int i = -2; i <= 0; ++i) {
+        if (block(x + i, y + j)) return false;
+      }
+    }
+    return true;
+  });
+}
+
+// The last row of a strand that covers little of its cells would hang below the strand's
+// outline, which an underscore draws at the bottom of the row above.
+void dropHangingRows(Cells& cells) {
+  cells.hideWhere([&](int x, int y) {
+    return cells(x, y).coverage < 0.7 && !cells.shown(x, y + 1) && cells.shown(x, y - 1);
   });
 }
 
@@ -270,7 +301,7 @@ void dropScraps(Cells& cells) {
   for (const auto& [x, y] : doomed) cells(x, y).shown = false;
 }
 
-std::vector<std::string> shaded(Cells& cells) {
+std::vector<std::string> shaded(const Cells& cells) {
   std::vector<std::string> lines(rows, std::string(cols, ' '));
   const int n = int(ramp.size());
   for (int y = 0; y < rows; ++y) {
@@ -281,26 +312,33 @@ std::vector<std::string> shaded(Cells& cells) {
   return lines;
 }
 
-// The silhouette: every shown cell beside a blank one takes the line its edge runs along.
+// The outline: every shown cell beside the background takes the line its edge runs along,
+// from the way the tube's cover changes round it. A strand cut back for one in front ends in
+// its shading, without a line across it, so the gap counts as tube there; the one in front is
+// outlined along the gap. An underscore lies at the bottom of its cell, so a top edge takes it
+// in the blank cell above, and a bottom edge in its last cell.
 void outline(const Cells& cells, std::vector<std::string>& lines) {
+  auto cover = [&](int x, int y, int strand) {
+    if (!Cells::inside(x, y)) return 0.0;
+    const Cell& c = cells(x, y);
+    if (c.shown) return c.coverage;
+    return c.cutStrand >= 0 && sameStrand(c.cutStrand, strand) ? 1.0 : 0.0;
+  };
   std::vector<std::vector<bool>> edge(rows, std::vector<bool>(cols, false));
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < cols; ++x) {
       if (!cells.shown(x, y)) continue;
-      if (cells.shown(x - 1, y) && cells.shown(x + 1, y) && cells.shown(x, y - 1) &&
-          cells.shown(x, y + 1)) {
-        continue;
-      }
+      const int strand = cells(x, y).strand;
       double c[3][3];
       for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < 3; ++i) c[j][i] = cells.coverage(x + i - 1, y + j - 1);
+        for (int i = 0; i < 3; ++i) c[j][i] = cover(x + i - 1, y + j - 1, strand);
       }
+      if (c[0][1] > 0 && c[2][1] > 0 && c[1][0] > 0 && c[1][2] > 0) continue;
       const double gx = (c[0][2] + 2 * c[1][2] + c[2][2]) - (c[0][0] + 2 * c[1][0] + c[2][0]);
       const double gy = ((c[2][0] + 2 * c[2][1] + c[2][2]) - (c[0][0] + 2 * c[0][1] + c[0][2])) / 2;
       const double g = std::hypot(gx, gy);
       if (g < 1e-9) continue;
       raster::Stroke stroke = raster::closestStroke(raster::edgeInCell({gx / g, gy / g}, c[1][1]));
-      // A level edge is one underscore line: on top of the tube from the cell above it.
       if (stroke.mark == '-' || stroke.mark == '_') stroke = {'_', {}, gy > 0};
       if (stroke.above) {
         if (y == 0 || cells.shown(x, y - 1) || edge[y - 1][x]) continue;
@@ -318,6 +356,7 @@ std::string frame(int k) {
   Cells cells(rasterise(turnOf(k)));
   dropSpikes(cells);
   dropSlivers(cells);
+  dropHangingRows(cells);
   dropScraps(cells);
   std::vector<std::string> lines = shaded(cells);
   outline(cells, lines);
