@@ -190,8 +190,8 @@ def ring_covers(x, y, left, width, top, height, corner):
 def q_covers(x, y, left, width):
     top, height = LETTER_TOP, LETTER_HEIGHT
     # The tail crosses the closed bowl's lower right and ends below the baseline.
-    down = y - (top + 18.0)
-    if 0 <= down <= 7.8 and abs(x - (left + 10.0 + 1.5 * down)) <= 2.25:
+    down = y - (top + 17.5)
+    if 0 <= down <= 8.5 and abs(x - (left + 9.5 + 1.5 * down)) <= 2.4:
         return True
     return ring_covers(x, y, left, width, top, height, corner=9.0)
 
@@ -239,8 +239,9 @@ def quaz_mask():
     mask = [[False] * QUAZ_COLS for _ in range(QUAZ_ROWS)]
     for letter, left, width in LETTERS:
         covers = COVERS[letter]
+        # A few columns past the box on the right: room for the tail of the Q.
         for row in range(QUAZ_ROWS):
-            for col in range(left - 1, left + width + 2):
+            for col in range(left - 1, left + width + 4):
                 hits = sum(covers(col + (i + 0.5) / 4, row + (j + 0.5) / 4, left, width)
                            for j in range(4) for i in range(4))
                 mask[row][col] |= hits >= 8
