@@ -5,10 +5,10 @@ is outlined in lines over its fills.
 Run from the repository root: writes frames/art/{donut,quaz}.txt, or only the sets named as
 arguments. With --check, renders in memory and exits 1 if a committed file differs.
 
-Surfaces are sampled densely in object space once, then every frame rotates the samples,
-projects them with perspective into a z-buffer of cells finer than a character's and maps the
-light a character's share of them catches onto a ramp of characters. The letters of quaz are flat shapes, lit by a glint
-that sweeps across them instead.
+The donut is ray-traced: each character cell is split into smaller cells, a ray from the eye
+through each is stepped along the torus's distance field to the surface, and the light that
+point catches, shadowed where the torus itself stands in the way, is mapped onto a ramp of
+characters. The letters of quaz are flat shapes, lit by a glint that sweeps across them instead.
 """
 import math
 import sys
@@ -17,9 +17,6 @@ from pathlib import Path
 import artfile
 
 ART_DIR = Path("frames/art")
-ASCII_RAMP = ".,-~:;=!*#$@"
-# Terminal cells are about twice as tall as they are wide.
-CELL_ASPECT = 2.0
 
 
 def normalized(x, y, z):
@@ -27,84 +24,17 @@ def normalized(x, y, z):
     return (x / length, y / length, z / length)
 
 
-def rotation_z(angle):
-    c, s = math.cos(angle), math.sin(angle)
-    return ((c, -s, 0), (s, c, 0), (0, 0, 1))
+def dot(a, b):
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
 
 
-def product(a, b):
-    return tuple(tuple(sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)) for i in range(3))
+def turned(rotation, v):
+    return tuple(dot(row, v) for row in rotation)
 
 
-class Camera:
-    """Looks along +z from the origin; y points up on screen."""
-
-    def __init__(self, rows, cols, centre_row, centre_col, distance, cols_per_unit):
-        self.rows, self.cols = rows, cols
-        self.centre_row, self.centre_col = centre_row, centre_col
-        self.distance = distance
-        # Scales are taken at the object's centre, so a unit there spans cols_per_unit columns.
-        self.sx = cols_per_unit * distance
-        self.sy = cols_per_unit / CELL_ASPECT * distance
-
-
-def render(samples, rotation, camera):
-    """Per cell, the nearest surface as (nearness 1/z, its normal turned, material), or None."""
-    (a, b, c), (d, e, f), (g, h, i) = rotation
-    rows, cols = camera.rows, camera.cols
-    dist, sx, sy = camera.distance, camera.sx, camera.sy
-    cr, cc = camera.centre_row + 0.5, camera.centre_col + 0.5
-    nearest = [None] * (rows * cols)
-    floor = math.floor
-    for x, y, z, nx, ny, nz, material in samples:
-        wz = g * x + h * y + i * z + dist
-        tz = g * nx + h * ny + i * nz
-        ooz = 1.0 / wz
-        wx = a * x + b * y + c * z
-        wy = d * x + e * y + f * z
-        tx = a * nx + b * ny + c * nz
-        ty = d * nx + e * ny + f * nz
-        # Facing away from the eye: hidden by the front of a closed surface anyway.
-        if wx * tx + wy * ty + wz * tz > 0:
-            continue
-        col = floor(cc + sx * wx * ooz)
-        row = floor(cr - sy * wy * ooz)
-        if 0 <= row < rows and 0 <= col < cols:
-            at = row * cols + col
-            cell = nearest[at]
-            if cell is None or ooz > cell[0]:
-                nearest[at] = (ooz, (tx, ty, tz), material)
-    return [nearest[r * cols:(r + 1) * cols] for r in range(rows)]
-
-
-# --------------------------------------------------------------------------------------- donut
-
-DONUT_ROWS, DONUT_COLS = 23, 60
-# Where the donut's centre stays, in cells: its outline keeps a row or more clear of each edge
-# as it turns, and its right side reaches the same few columns in every frame.
-DONUT_CENTRE_ROW, DONUT_CENTRE_COL = 12.0, 34.0
-DONUT_SCALE = 6.9  # columns a unit spans at its centre
-SPLIT = 2  # each cell is rendered as SPLIT x SPLIT smaller ones, so the outline is smooth
-# Light from the upper left, in front; the eye looks along +z.
-DONUT_LIGHT = normalized(-0.4, 0.5, -0.77)
-DONUT_HALFWAY = normalized(DONUT_LIGHT[0], DONUT_LIGHT[1], DONUT_LIGHT[2] - 1)
-# Enough light on the side turned away that it still shows as solid, not as a trail of dots.
-DONUT_AMBIENT = 0.2
-
-
-def torus_samples(major, minor, around, across):
-    samples = []
-    for i in range(around):
-        theta = 2 * math.pi * i / around
-        ct, st = math.cos(theta), math.sin(theta)
-        for j in range(across):
-            phi = 2 * math.pi * j / across
-            cp, sp = math.cos(phi), math.sin(phi)
-            # Axis of the torus along y.
-            nx, ny, nz = cp * ct, sp, cp * st
-            ring = major + minor * cp
-            samples.append((ring * ct, minor * sp, ring * st, nx, ny, nz, None))
-    return samples
+def turned_back(rotation, v):
+    """The inverse of a rotation, whose inverse is its transpose."""
+    return tuple(sum(rotation[k][i] * v[k] for k in range(3)) for i in range(3))
 
 
 def rotation_x(angle):
@@ -112,50 +42,161 @@ def rotation_x(angle):
     return ((1, 0, 0), (0, c, -s), (0, s, c))
 
 
-def donut_brightness(normal):
-    """0 to 1: diffuse light, plus a shine where it glances off toward the eye."""
-    lambert = max(0.0, sum(n * l for n, l in zip(normal, DONUT_LIGHT)))
-    shine = max(0.0, sum(n * h for n, h in zip(normal, DONUT_HALFWAY))) ** 40
-    return min(1.0, DONUT_AMBIENT + (1 - DONUT_AMBIENT) * lambert + 0.4 * shine)
+# --------------------------------------------------------------------------------------- donut
+
+DONUT_ROWS, DONUT_COLS = 23, 54
+# A plump ring, whose hole still opens a little when it is tipped halfway to edge-on.
+MAJOR, MINOR = 2.1, 0.7
+# The donut's centre in cells, and the columns a unit spans there. Its outline keeps a row
+# clear of the top, and the rows below it are its shadow's.
+DONUT_CENTRE_ROW, DONUT_CENTRE_COL = 10.4, 26.5
+DONUT_SCALE = 6.9
+EYE_DISTANCE = 16.0  # from the donut's centre, looking along +z
+SPLIT = 3  # rays across and down each cell
+# Dark to bright by the ink each character lights.
+DONUT_RAMP = ".,-~:;!*=$#@"
+# Light from the upper left, mostly from the front, so the turned-away side still shows.
+DONUT_LIGHT = normalized(-0.45, 0.3, -0.85)
+DONUT_HALFWAY = normalized(DONUT_LIGHT[0], DONUT_LIGHT[1], DONUT_LIGHT[2] - 1)
+DONUT_AMBIENT = 0.25
+# A weaker light from the lower right, so the underside reads as solid when it turns up.
+DONUT_FILL = normalized(0.5, -0.7, -0.5)
+DONUT_FILL_SHARE = 0.15
+# A cell that spans this much depth shows where the near half of the ring passes in front of
+# the far half: drawn darker, it parts the two halves when the ring is seen almost edge-on.
+CREASE_DEPTH, CREASE_LIGHT = 0.9, 0.45
 
 
-def donut_frame(samples, rotation):
-    """A cell shows the donut where it covers half its smaller cells, lit as they are."""
-    camera = Camera(rows=DONUT_ROWS * SPLIT, cols=DONUT_COLS * SPLIT,
-                    centre_row=DONUT_CENTRE_ROW * SPLIT, centre_col=DONUT_CENTRE_COL * SPLIT,
-                    distance=8.0, cols_per_unit=DONUT_SCALE * SPLIT)
-    fine = render(samples, rotation, camera)
-    lines = []
-    for row in range(DONUT_ROWS):
-        line = []
-        for col in range(DONUT_COLS):
-            lit = [donut_brightness(cell[1])
-                   for cell in (fine[row * SPLIT + j][col * SPLIT + i]
-                                for j in range(SPLIT) for i in range(SPLIT))
-                   if cell is not None]
-            if 2 * len(lit) < SPLIT * SPLIT:
-                line.append(" ")
+def torus_distance(x, y, z):
+    """Distance from a point to the torus, whose axis is z, in its own coordinates."""
+    ring = math.sqrt(x * x + y * y) - MAJOR
+    return math.sqrt(ring * ring + z * z) - MINOR
+
+
+def march(origin, direction, limit):
+    """How far along the ray the torus is first met, or None."""
+    (ox, oy, oz), (dx, dy, dz) = origin, direction
+    t = 0.0
+    for _ in range(100):
+        near = torus_distance(ox + dx * t, oy + dy * t, oz + dz * t)
+        if near < 1e-4:
+            return t
+        t += near
+        if t > limit:
+            return None
+    return None
+
+
+def donut_brightness(point, rotation):
+    """0 to 1 at a point of the torus, in its own coordinates, as it is turned."""
+    x, y, z = point
+    around = math.sqrt(x * x + y * y)
+    own_normal = normalized(x - MAJOR * x / around, y - MAJOR * y / around, z)
+    normal = turned(rotation, own_normal)
+    lambert = max(0.0, dot(normal, DONUT_LIGHT))
+    if lambert > 0:
+        lifted = tuple(p + 0.01 * n for p, n in zip(point, own_normal))
+        if march(lifted, turned_back(rotation, DONUT_LIGHT), 4 * (MAJOR + MINOR)) is not None:
+            lambert *= 0.15
+    # The inside of the ring, facing the hole, sees less of the room's light.
+    facing_out = (around - MAJOR) / MINOR
+    occlusion = 0.62 + 0.19 * (1 + facing_out)
+    shine = max(0.0, dot(normal, DONUT_HALFWAY)) ** 30
+    fill = DONUT_FILL_SHARE * max(0.0, dot(normal, DONUT_FILL))
+    diffuse = DONUT_AMBIENT + (1 - DONUT_AMBIENT) * lambert + fill
+    return min(1.0, diffuse * occlusion + 0.35 * shine)
+
+
+def donut_cell(rotation, eye, row, col):
+    """The brightness of each ray of a cell that meets the donut, and how far each went."""
+    lights, depths = [], []
+    bound = (MAJOR + MINOR) ** 2
+    for j in range(SPLIT):
+        for i in range(SPLIT):
+            across = (col + (i + 0.5) / SPLIT - DONUT_CENTRE_COL) / DONUT_SCALE
+            up = (DONUT_CENTRE_ROW - row - (j + 0.5) / SPLIT) * 2 / DONUT_SCALE
+            direction = turned_back(rotation, normalized(across, up, EYE_DISTANCE))
+            # Rays that miss the sphere round the donut miss the donut.
+            b = dot(eye, direction)
+            if b * b - (dot(eye, eye) - bound) < 0:
                 continue
-            level = sum(lit) / len(lit)
-            line.append(ASCII_RAMP[min(len(ASCII_RAMP) - 1, int(level * len(ASCII_RAMP)))])
-        lines.append("".join(line).rstrip())
+            t = march(eye, direction, 2 * EYE_DISTANCE)
+            if t is None:
+                continue
+            point = tuple(e + d * t for e, d in zip(eye, direction))
+            lights.append(donut_brightness(point, rotation))
+            depths.append(t)
+    return lights, depths
+
+
+def donut_char(lights, depths):
+    """A cell shows the donut where half its rays meet it, lit as they are on average."""
+    if 2 * len(lights) < SPLIT * SPLIT:
+        return None
+    level = sum(lights) / len(lights)
+    if len(lights) == SPLIT * SPLIT and max(depths) - min(depths) > CREASE_DEPTH:
+        level *= CREASE_LIGHT
+    return DONUT_RAMP[min(len(DONUT_RAMP) - 1, int(level * len(DONUT_RAMP)))]
+
+
+def without_stubs(cells):
+    """The donut's top or bottom row, where it is much shorter than the row next to it, would
+    sit alone above or below the ring as a stub: it goes."""
+    filled = [row for row, line in enumerate(cells) if any(line)]
+    for edge, inner in ((filled[0], filled[0] + 1), (filled[-1], filled[-1] - 1)):
+        if 2.2 * sum(map(bool, cells[edge])) < sum(map(bool, cells[inner])):
+            cells[edge] = [None] * DONUT_COLS
+    return cells
+
+
+# The shadow on the floor below: a soft ellipse as wide as the canvas, which keeps every
+# frame's width, whose depth follows how much of the ring lies flat.
+SHADOW_ROW = 21.5  # its centre line
+SHADOW_HALF_WIDTH = 27.0  # columns
+SHADOW_ROWS_PER_UNIT = 0.5  # of depth on the floor
+SHADOW_RAMP = ".:;"
+SHORTEST_SHADOW_RUN = 8
+
+
+def shadow_density(rotation, row, col):
+    axis_toward_eye = rotation[2][2]
+    depth = 1.15 * (MAJOR * math.sqrt(max(0.0, 1 - axis_toward_eye ** 2)) + MINOR)
+    half_rows = max(1.05, depth * SHADOW_ROWS_PER_UNIT)
+    total = 0.0
+    for j in range(SPLIT):
+        for i in range(SPLIT):
+            dx = (col + (i + 0.5) / SPLIT - DONUT_CENTRE_COL) / SHADOW_HALF_WIDTH
+            dz = (row + (j + 0.5) / SPLIT - SHADOW_ROW) / half_rows
+            total += max(0.0, 1 - dx * dx - dz * dz)
+    return total / (SPLIT * SPLIT)
+
+
+def shadow_line(rotation, row):
+    line = []
+    for col in range(DONUT_COLS):
+        density = shadow_density(rotation, row, col)
+        level = int(1.5 * density * len(SHADOW_RAMP))
+        line.append(SHADOW_RAMP[min(level, len(SHADOW_RAMP) - 1)] if density >= 0.03 else " ")
+    text = "".join(line)
+    return text if len(text.strip()) >= SHORTEST_SHADOW_RUN else ""
+
+
+def donut_frame(rotation):
+    eye = turned_back(rotation, (0.0, 0.0, -EYE_DISTANCE))
+    cells = [[donut_char(*donut_cell(rotation, eye, row, col)) for col in range(DONUT_COLS)]
+             for row in range(DONUT_ROWS)]
+    lines = []
+    for row, line in enumerate(without_stubs(cells)):
+        floor = shadow_line(rotation, row).ljust(DONUT_COLS)
+        lines.append("".join(c or f for c, f in zip(line, floor)).rstrip())
     return "\n".join(lines)
 
 
 def donut_frames():
+    # Half a turn end over end brings the torus back to itself: 12 frames of 15 degrees, half a
+    # step off face-on, so no two frames show the same view.
     count = 12
-    samples = torus_samples(2.0, 0.75, 480, 200)
-    # Seen from 28 degrees off its axis, so the hole stays open, the axis wobbles round a
-    # cone of 18: a turn about two axes that closes after one round, about 9 degrees a frame.
-    tilt = rotation_x(math.radians(90 - 28))
-    wobble = math.radians(18)
-    frames = []
-    for k in range(count):
-        phase = 2 * math.pi * k / count
-        rotation = product(tilt, product(rotation_z(wobble * math.cos(phase)),
-                                         rotation_x(wobble * math.sin(phase))))
-        frames.append(donut_frame(samples, rotation))
-    return frames
+    return [donut_frame(rotation_x(math.radians(15 * (k + 0.5)))) for k in range(count)]
 
 
 # ---------------------------------------------------------------------------------------- quaz
