@@ -1,7 +1,7 @@
 // Renders frames/art/coin.txt: a coin with a five-pointed star spinning on its edge on a table.
-// The face is lit in light characters and carries a small glint, the star, the rim and the
-// milled edge fill with one steady character each, and the outline is drawn over them in lines.
-// Run from the repository root; with --check it compares instead of writing.
+// The face, the star, the rim and the milled edge fill with one steady character each, a sheen
+// slides across the face as it turns, and the outlines of the coin and the star are drawn over
+// the fills in lines. Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -25,54 +25,64 @@ constexpr int tableRow = 26;
 const char* const artFile = "frames/art/coin.txt";
 
 // Picture coordinates in cells: x counts columns, y rows downwards.
-constexpr double radius = 24;            // in columns; half as many rows
+constexpr double radius = 23;            // in columns; half as many rows
 constexpr double halfThickness = 0.085;  // of the radius
 constexpr double rimInner = 0.85;
-// A plump star, so its arms stay a few cells thick at this size.
-constexpr double starOuter = 0.64, starInner = 0.3;
-const Vec centre{24.5, tableRow + 1 - radius / 2};
+constexpr double starOuter = 0.68, starInner = 0.28;
+// Midway across the canvas, so the coin turned one way is the mirror of the coin turned the
+// other, cell for cell.
+const Vec centre{cols / 2.0, tableRow + 1 - radius / 2};
 constexpr double minimumEdge = 0.8;  // columns the edge must show to be drawn
 // Squeezed narrower than this share of its width, the star would break into scattered marks.
-constexpr double smallestStar = 0.3;
+constexpr double smallestStar = 0.4;
 
-// The turn of frame k, in radians about the vertical axis, 0 face-on. A star on both faces,
-// symmetric about the upright: half a turn brings the coin back to itself, so the frames share
-// half a turn evenly, as a spin does. They sit half
-// a step off face-on: frame 3 shows the coin edge-on, and the seam passes face-on between the
-// last frame and the first.
-double turnOf(int k) { return pi / 2 + (k - 3) * pi / frameCount; }
+// The turn of frame k, in radians about the vertical axis, 0 face-on. Both faces carry the
+// star, so half a turn brings the coin back to itself and the frames share half a turn evenly,
+// as a spin does. They start a quarter step past face-on: placed evenly about face-on, or about
+// edge-on, two frames would show the coin as wide as each other, and it would seem to stop.
+double turnOf(int k) { return (k + 0.25) * pi / frameCount; }
 
-struct Vec3 {
-  double x = 0, y = 0, z = 0;
-};
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+// The sheen: a slanted band of light that crosses the face once a half turn, the way the light
+// of a window slides over a metal disc as it turns, so no two frames light the face alike. It
+// runs from one rim to the other while the face turns this far either side of face-on, and is
+// off the face while the coin is edge-on.
+constexpr double sheenSweep = 55 * pi / 180;
+constexpr double sheenLean = 0.45;                    // across the face for every radius up it
+constexpr double sheenCore = 0.07, sheenSoft = 0.17;  // half widths, in radii across
 
-Vec3 operator*(Vec3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 normalized(Vec3 a) { return a * (1 / std::sqrt(dot(a, a))); }
-
-// The eye looks along +z; the light comes from the upper right, in front.
-const Vec3 light = normalized({0.8, 1.2, -1});
-const Vec3 halfway = normalized(light + Vec3{0, 0, -1});
+// 0 off the sheen, 1 in its soft edge, 2 in its core.
+int sheenAt(double turn, double u, double v) {
+  const double faceOnBy = std::remainder(turn, pi);  // the turn of the face toward the eye
+  const double away = std::abs(u - sheenLean * v + faceOnBy / sheenSweep);
+  return away < sheenCore ? 2 : away < sheenSoft ? 1 : 0;
+}
 
 // A point of the face, u across and v up in radii, where the turned coin shows it.
-struct Face {
-  double turn;  // radians about the vertical axis, 0 face-on
-  double across() const { return std::abs(std::cos(turn)); }
-  // The face toward the eye lies half the thickness nearer, so it shifts as the coin turns.
-  double shift() const {
-    return (std::cos(turn) >= 0 ? -1 : 1) * halfThickness * radius * std::sin(turn);
+class Face {
+ public:
+  explicit Face(double turn)
+      : turn(turn),
+        across_(std::abs(std::cos(turn))),
+        // The face toward the eye lies half the thickness nearer, so it shifts as the coin turns.
+        shift_((std::cos(turn) >= 0 ? -1 : 1) * halfThickness * radius * std::sin(turn)) {
+    // Where the edge is too thin to draw, the face stands for the whole coin: as wide as both
+    // faces together and centred, so the coin does not step aside as the edge comes and goes.
+    if (std::abs(shift_) <= minimumEdge) {
+      across_ += std::abs(shift_) / radius;
+      shift_ = 0;
+    }
   }
+
+  double across() const { return across_; }
+  double shift() const { return shift_; }
   Vec at(double u, double v) const {
-    return {centre.x + shift() + radius * across() * u, centre.y - radius / 2 * v};
+    return {centre.x + shift_ + radius * across_ * u, centre.y - radius / 2 * v};
   }
-  // A direction given on the face toward the eye (u across, v up, w out of it), in the world.
-  Vec3 world(Vec3 d) const {
-    const double side = std::cos(turn) >= 0 ? 1 : -1;
-    const Vec3 across = Vec3{std::cos(turn), 0, -std::sin(turn)} * side;
-    const Vec3 out = Vec3{-std::sin(turn), 0, -std::cos(turn)} * side;
-    return across * d.x + Vec3{0, 1, 0} * d.y + out * d.z;
-  }
+
+  const double turn;  // radians about the vertical axis, 0 face-on
+
+ private:
+  double across_, shift_;
 };
 
 // A five-pointed star, one point up, in face coordinates.
@@ -97,21 +107,11 @@ bool insidePolygon(const std::vector<Vec>& outline, Vec p) {
 
 enum Material { none, edge, field, rim, starFill, materials };
 
-// What the picture shows at a point, and how brightly it is lit there (0 to 1).
+// What the picture shows at a point, and how much of the sheen falls there.
 struct Look {
   Material material = none;
-  double light = 0;
+  int sheen = 0;
 };
-
-double lambert(Vec3 normal) { return std::max(0.0, dot(normalized(normal), light)); }
-
-// The face is domed a little, so the glint of the light slides across it as it turns.
-double fieldLight(const Face& face, Vec q) {
-  constexpr double dome = 1.2;
-  const Vec3 normal = face.world(normalized({dome * q.x, dome * q.y, 1}));
-  const double glint = std::pow(std::max(0.0, dot(normal, halfway)), 250);
-  return 0.6 * lambert(normal) + glint;
-}
 
 Look lookAt(const Face& face, Vec p) {
   const double v = (centre.y - p.y) / (radius / 2);
@@ -123,11 +123,9 @@ Look lookAt(const Face& face, Vec p) {
     const double u = (p.x - centre.x - face.shift()) / (radius * face.across());
     if (u * u + v * v <= 1) {
       static const std::vector<Vec> shape = star();
-      const Vec q{u, v};
       if (u * u + v * v >= rimInner * rimInner) return {rim, 0};
-      if (face.across() >= smallestStar && insidePolygon(shape, q))
-        return {starFill, fieldLight(face, q)};
-      return {field, fieldLight(face, q)};
+      if (face.across() >= smallestStar && insidePolygon(shape, {u, v})) return {starFill, 0};
+      return {field, sheenAt(face.turn, u, v)};
     }
   }
   // An edge thinner than a cell's width is left to the outline. Near the top and bottom, where
@@ -139,27 +137,18 @@ Look lookAt(const Face& face, Vec p) {
   return {rowsThick < 1.5 ? rim : edge, 0};
 }
 
-// Steady characters where a change would come and go at the sides of the coin about four
-// times a second: the edge, the rim and the face stay under the ink a flash would need. The
-// face brightens a step toward the light and carries the glint, a spot small enough to move;
-// the star takes a middling ink, which shows it without flashing as it grows and shrinks, and
-// the glint passes over it too.
-constexpr std::string_view fieldRamp = ".-:", glintRamp = "=*#";
-
-char charOf(Material material, double light) {
-  auto pick = [](std::string_view ramp, double level) {
-    const int n = int(ramp.size());
-    return ramp[std::clamp(int(level * n), 0, n - 1)];
-  };
+// One steady character for each part, none much brighter than the face, so nothing large
+// flashes as the coin turns; the sheen brightens the face a step as it slides across.
+char charOf(Material material, int sheen) {
   switch (material) {
     case edge:
       return ':';
     case rim:
       return '~';
     case field:
-      return light > 0.7 ? pick(glintRamp, (light - 0.7) / 0.5) : pick(fieldRamp, light / 0.55);
+      return ":;*"[sheen];
     case starFill:
-      return light > 0.8 ? '#' : 'x';
+      return '+';
     default:
       return ' ';
   }
@@ -196,6 +185,26 @@ class Picture {
 
   void polyline(const std::vector<Vec>& points, bool steepOnly = false) {
     for (std::size_t i = 0; i + 1 < points.size(); ++i) line(points[i], points[i + 1], steepOnly);
+  }
+
+  // Like line, but a slope between one mark a row and a run of underscores is drawn as a
+  // staircase: in each row a '/' or '\' where the line enters it, then underscores along the
+  // row's bottom to where it leaves. Steep and flat stretches are drawn as line draws them.
+  void stairs(Vec a, Vec b) {
+    if (a.y > b.y) std::swap(a, b);
+    const double perRow = std::abs(b.y - a.y) > 1e-9 ? (b.x - a.x) / (b.y - a.y) : 1e9;
+    if (std::abs(perRow) <= 1.6 || std::abs(perRow) > 4.5) return line(a, b);
+    for (int y = int(std::lround(a.y)); y < int(std::lround(b.y)); ++y) {
+      const int enter = int(std::lround(a.x + perRow * (y - a.y)));
+      const int leave = int(std::lround(a.x + perRow * (y + 1 - a.y)));
+      if (perRow > 0) {
+        put(enter, y, '\\');
+        for (int x = enter + 1; x < leave; ++x) put(x, y, '_');
+      } else {
+        put(enter - 1, y, '/');
+        for (int x = leave; x < enter - 1; ++x) put(x, y, '_');
+      }
+    }
   }
 
   std::vector<std::string> text() const {
@@ -236,34 +245,45 @@ void closeSides(std::vector<std::string>& lines) {
   }
 }
 
-std::vector<std::string> frame(double turn) {
-  const Face face{turn};
-  Picture picture;
-  // Fill each cell with what covers most of it, sampled 4 x 8 times, lit as lit there on average.
+void fill(Picture& picture, const Face& face) {
+  // Each cell shows what covers most of it, sampled 4 x 8 times, and the sheen most of that has.
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < cols; ++x) {
-      int count[materials] = {};
-      double light[materials] = {};
+      int count[materials] = {}, sheen[materials] = {};
       for (int j = 0; j < 8; ++j) {
         for (int i = 0; i < 4; ++i) {
           const Look look = lookAt(face, {x + (i + 0.5) / 4, y + (j + 0.5) / 8});
           ++count[look.material];
-          light[look.material] += look.light;
+          sheen[look.material] += look.sheen;
         }
       }
       int best = none;
       for (int m = edge; m < materials; ++m) {
         if (count[m] > count[best]) best = m;
       }
-      picture.put(x, y, charOf(Material(best), light[best] / std::max(1, count[best])));
+      const int level = int(std::lround(double(sheen[best]) / std::max(1, count[best])));
+      picture.put(x, y, charOf(Material(best), level));
     }
   }
-  // The outline: the near face's on the side it stands out to, the far face's on the other
-  // with the edge between them, and the near face's other half where it meets the edge; that
-  // one only where it runs steep, since at the top and bottom it would crowd the outline.
+}
+
+// The star's outline, where the star is drawn at all.
+void outlineStar(Picture& picture, const Face& face) {
+  if (face.across() < smallestStar) return;
+  const std::vector<Vec> corners = star();
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Vec a = corners[i], b = corners[(i + 1) % corners.size()];
+    picture.stairs(face.at(a.x, a.y), face.at(b.x, b.y));
+  }
+}
+
+// The coin's outline: the near face's on the side it stands out to, the far face's on the
+// other with the edge between them, and the near face's other half where it meets the edge;
+// that one only where it runs steep, since at the top and bottom it would crowd the outline.
+void outlineCoin(Picture& picture, const Face& face) {
   const double shift = face.shift();
   const int near = shift < 0 ? -1 : 1;
-  const Face far{-face.turn};
+  const Face far(-face.turn);
   const bool showsEdge = std::abs(shift) > minimumEdge;
   picture.polyline(halfRing(face, 1, near));
   picture.polyline(halfRing(face, 1, -near), showsEdge);
@@ -272,6 +292,14 @@ std::vector<std::string> frame(double turn) {
     picture.line(face.at(0, 1), far.at(0, 1));
     picture.line(face.at(0, -1), far.at(0, -1));
   }
+}
+
+std::vector<std::string> frame(double turn) {
+  const Face face(turn);
+  Picture picture;
+  fill(picture, face);
+  outlineStar(picture, face);
+  outlineCoin(picture, face);
   std::vector<std::string> lines = picture.text();
   closeSides(lines);
   // The table it spins on, under its foot: as wide as the canvas, so no frame narrows.
