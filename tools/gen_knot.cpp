@@ -1,9 +1,9 @@
-// Renders frames/art/knot.txt: a trefoil knot tied in a round tube, seen nearly face-on, that
-// turns about its own axis while its plane wobbles round, so it always shows its three lobes
-// and its crossings. The tube is drawn as the spheres swept along the curve, z-buffered at 4x8
-// samples per character cell; where one strand passes over another, the one behind is cut
-// back to leave a blank gap along both sides of the one in front. Cells are shaded from a
-// short ramp, and the tube's outline is drawn in line characters chosen by its direction.
+// Renders frames/art/knot.txt: a trefoil knot tied in a round tube, floating face-on with a
+// lobe up above its soft shadow, its plane swaying round in a slow circle so its crossings shift
+// in depth. The tube is drawn as the spheres swept along the curve, z-buffered at 4x8 samples
+// per character cell; where one strand passes over another, the one behind is cut back to leave
+// a blank gap along both sides of the one in front. Cells are shaded from a short ramp, and the
+// tube's sides are outlined in line characters chosen by their direction.
 // Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
 #include <array>
@@ -22,7 +22,7 @@ namespace {
 using raster::pi;
 using raster::Vec;
 
-constexpr int cols = 62;
+constexpr int cols = 61;
 constexpr int rows = 33;
 constexpr int frameCount = 40;
 constexpr int sx = 4, sy = 8;  // samples per cell: a sample is a quarter column square
@@ -62,11 +62,13 @@ Vec3 trefoil(double t) {
 }
 
 constexpr int along = 1200;  // spheres along the curve, close enough that the tube is smooth
-constexpr double tubeRadius = 0.4;
+constexpr double tubeRadius = 0.5;
 // The camera looks along +z from the origin at the knot's centre, `distance` away.
 constexpr double distance = 14.0;
-constexpr double colsPerUnit = 8.2;  // at the knot's centre
-constexpr double centreCol = 30.5, centreRow = 16.5;
+constexpr double colsPerUnit = 8.3;  // at the knot's centre
+// The knot keeps a row clear above it and a few columns clear of each side; its shadow lies in
+// the rows below.
+constexpr double centreCol = 31.5, centreRow = 15.6;
 // Beyond the front strand's edge, how far the strand behind it is cut back, in cells.
 constexpr double gapCols = 1.0, gapRows = 0.7;
 // Strands closer than this along the curve are the same strand bending, not a crossing.
@@ -77,17 +79,16 @@ bool sameStrand(int a, int b) {
   return std::min(steps, along - steps) <= apart;
 }
 
-// The knot has three lobes alike: a third of a turn about its axis brings it back to itself.
-// Over the cycle it turns that third while its plane, tipped a little toward the eye, wobbles
-// once round, the way a spun plate rolls on its rim; so every frame is near face-on and moves
-// only a few degrees.
-constexpr double tip = 15 * pi / 180;
+// The knot stands with a lobe up, the way it reads at once, and stays so: its plane, tipped
+// this far from facing the eye, sways round once a cycle, the way a plate rolls on its rim, so
+// each crossing rises and sinks in turn while every frame shows the knot nearly face-on.
+constexpr double tip = 14 * pi / 180;
 
 Matrix turnOf(int k) {
   const double phase = 2 * pi * k / frameCount;
-  const Matrix spin = rotationAbout({0, 0, 1}, phase / 3);
-  const Matrix wobble = rotationAbout({std::cos(phase), std::sin(phase), 0}, tip);
-  return product(wobble, spin);
+  const Matrix lobeUp = rotationAbout({0, 0, 1}, pi);
+  const Matrix sway = rotationAbout({std::cos(phase), std::sin(phase), 0}, tip);
+  return product(sway, lobeUp);
 }
 
 // A sample of the picture: the nearest sphere's index along the curve and its surface there.
@@ -232,6 +233,27 @@ class Cells {
   std::vector<Cell> cells_;
 };
 
+// Along a strand's top or bottom the tube covers about half of each cell, so a row there
+// would show some cells and not others and break into bits: short gaps in a row, where the tube
+// still covers a fair share and no strand in front is cut back, are filled.
+void fillEdgeGaps(Cells& cells) {
+  constexpr int widestGap = 3;
+  constexpr double fairShare = 0.2;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 1; x < cols; ++x) {
+      if (cells.shown(x, y) || !cells.shown(x - 1, y)) continue;
+      int end = x;
+      while (end < cols && !cells.shown(end, y) && end - x < widestGap) ++end;
+      if (!cells.shown(end, y)) continue;
+      bool covered = true;
+      for (int g = x; g < end; ++g) {
+        covered &= cells(g, y).coverage >= fairShare && cells(g, y).cutStrand < 0;
+      }
+      for (int g = x; covered && g < end; ++g) cells(g, y).shown = true;
+    }
+  }
+}
+
 // A cell that sticks out alone from the silhouette draws as a stray mark.
 void dropSpikes(Cells& cells) {
   for (int pass = 0; pass < 2; ++pass) {
@@ -265,8 +287,8 @@ void dropSlivers(Cells& cells) {
   });
 }
 
-// The last row of a strand that covers little of its cells would hang below the strand's
-// outline, which an underscore draws at the bottom of the row above.
+// The last row of a strand that covers little of its cells would hang below the strand as a
+// ragged fringe.
 void dropHangingRows(Cells& cells) {
   cells.hideWhere([&](int x, int y) {
     return cells(x, y).coverage < 0.7 && !cells.shown(x, y + 1) && cells.shown(x, y - 1);
@@ -312,11 +334,11 @@ std::vector<std::string> shaded(const Cells& cells) {
   return lines;
 }
 
-// The outline: every shown cell beside the background takes the line its edge runs along,
-// from the way the tube's cover changes round it. A strand cut back for one in front ends in
-// its shading, without a line across it, so the gap counts as tube there; the one in front is
-// outlined along the gap. An underscore lies at the bottom of its cell, so a top edge takes it
-// in the blank cell above, and a bottom edge in its last cell.
+// The outline: every shown cell on a steep side of the tube, beside the background, takes the
+// line its side runs along, from the way the tube's cover changes round it. Tops and bottoms
+// are left to the shading: underscores there would read as lines apart from the tube. A strand
+// cut back for one in front ends in its shading, without a line across it, so the gap counts as
+// tube there; the one in front is outlined along the gap.
 void outline(const Cells& cells, std::vector<std::string>& lines) {
   auto cover = [&](int x, int y, int strand) {
     if (!Cells::inside(x, y)) return 0.0;
@@ -324,7 +346,6 @@ void outline(const Cells& cells, std::vector<std::string>& lines) {
     if (c.shown) return c.coverage;
     return c.cutStrand >= 0 && sameStrand(c.cutStrand, strand) ? 1.0 : 0.0;
   };
-  std::vector<std::vector<bool>> edge(rows, std::vector<bool>(cols, false));
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < cols; ++x) {
       if (!cells.shown(x, y)) continue;
@@ -338,28 +359,70 @@ void outline(const Cells& cells, std::vector<std::string>& lines) {
       const double gy = ((c[2][0] + 2 * c[2][1] + c[2][2]) - (c[0][0] + 2 * c[0][1] + c[0][2])) / 2;
       const double g = std::hypot(gx, gy);
       if (g < 1e-9) continue;
-      raster::Stroke stroke = raster::closestStroke(raster::edgeInCell({gx / g, gy / g}, c[1][1]));
-      if (stroke.mark == '-' || stroke.mark == '_') stroke = {'_', {}, gy > 0};
-      if (stroke.above) {
-        if (y == 0 || cells.shown(x, y - 1) || edge[y - 1][x]) continue;
-        lines[y - 1][x] = stroke.mark;
-        edge[y - 1][x] = true;
-      } else {
-        lines[y][x] = stroke.mark;
-        edge[y][x] = true;
+      const char mark = raster::closestStroke(raster::edgeInCell({gx / g, gy / g}, c[1][1])).mark;
+      if (mark != '-' && mark != '_') lines[y][x] = mark;
+    }
+  }
+}
+
+// The knot's top or bottom row, where it is much shorter than the row next to it, would sit
+// alone as a stub above or below the tube's curve: it goes.
+void dropStubs(Cells& cells) {
+  auto width = [&](int y) {
+    int n = 0;
+    for (int x = 0; x < cols; ++x) n += cells.shown(x, y);
+    return n;
+  };
+  int top = 0, bottom = rows - 1;
+  while (top < rows && !width(top)) ++top;
+  while (bottom > top && !width(bottom)) --bottom;
+  for (const auto& [edge, inner] : {std::pair{top, top + 1}, {bottom, bottom - 1}}) {
+    if (3 * width(edge) >= width(inner)) continue;
+    for (int x = 0; x < cols; ++x) cells(x, edge).shown = false;
+  }
+}
+
+// The shadow on the floor below: a soft ellipse as wide as the canvas, which keeps the knot
+// clear of every edge, as deep as the knot's plane is tipped toward or away from the eye.
+constexpr double shadowRow = 29.5;  // its centre line
+constexpr std::string_view shadowRamp = ".:";
+
+double shadowDepth(const Matrix& turn) {
+  const double tipped = std::sqrt(1 - turn[2].z * turn[2].z);  // the axis off the line of sight
+  return 0.85 + 1.5 * tipped;
+}
+
+void drawShadow(const Matrix& turn, std::vector<std::string>& lines) {
+  const double halfRows = shadowDepth(turn), halfCols = cols / 2.0 + 1;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      double density = 0;
+      for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+          const double dx = (x + (i + 0.5) / 3 - cols / 2.0) / halfCols;
+          const double dy = (y + (j + 0.5) / 3 - shadowRow) / halfRows;
+          density += std::max(0.0, 1 - dx * dx - dy * dy) / 9;
+        }
       }
+      if (density < 0.03 || lines[y][x] != ' ') continue;
+      const int n = int(shadowRamp.size());
+      lines[y][x] = shadowRamp[std::min(n - 1, int(1.2 * density * n))];
     }
   }
 }
 
 std::string frame(int k) {
-  Cells cells(rasterise(turnOf(k)));
+  const Matrix turn = turnOf(k);
+  Cells cells(rasterise(turn));
+  fillEdgeGaps(cells);
   dropSpikes(cells);
   dropSlivers(cells);
   dropHangingRows(cells);
   dropScraps(cells);
+  dropStubs(cells);
   std::vector<std::string> lines = shaded(cells);
   outline(cells, lines);
+  drawShadow(turn, lines);
   std::string text;
   for (int y = 0; y < rows; ++y) {
     std::string& line = lines[y];
