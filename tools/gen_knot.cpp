@@ -365,21 +365,36 @@ void outline(const Cells& cells, std::vector<std::string>& lines) {
   }
 }
 
-// The knot's top or bottom row, where it is much shorter than the row next to it, would sit
-// alone as a stub above or below the tube's curve: it goes.
+// The top or bottom row of a strand, where it is much shorter than the row it caps, or only a
+// few cells long, would sit on the tube's curve as a stub or a scrap of outline: it goes.
 void dropStubs(Cells& cells) {
-  auto width = [&](int y) {
-    int n = 0;
-    for (int x = 0; x < cols; ++x) n += cells.shown(x, y);
-    return n;
+  auto runEnd = [&](int x, int y) {
+    while (cells.shown(x, y)) ++x;
+    return x;
   };
-  int top = 0, bottom = rows - 1;
-  while (top < rows && !width(top)) ++top;
-  while (bottom > top && !width(bottom)) --bottom;
-  for (const auto& [edge, inner] : {std::pair{top, top + 1}, {bottom, bottom - 1}}) {
-    if (3 * width(edge) >= width(inner)) continue;
-    for (int x = 0; x < cols; ++x) cells(x, edge).shown = false;
-  }
+  auto longestBeside = [&](int x0, int x1, int y) {
+    int longest = 0;
+    for (int x = x0; x < x1; ++x) {
+      if (!cells.shown(x, y)) continue;
+      int start = x;
+      while (cells.shown(start - 1, y)) --start;
+      longest = std::max(longest, runEnd(x, y) - start);
+      x = runEnd(x, y);
+    }
+    return longest;
+  };
+  cells.hideWhere([&](int x, int y) {
+    int start = x;
+    while (cells.shown(start - 1, y)) --start;
+    const int end = runEnd(x, y);
+    for (const int side : {-1, 1}) {
+      bool open = true;  // nothing of the knot beyond the run on this side
+      for (int i = start; i < end; ++i) open &= !cells.shown(i, y + side);
+      const int run = end - start, capped = longestBeside(start, end, y - side);
+      if (open && (5 * run < 2 * capped || (run <= 3 && run < capped))) return true;
+    }
+    return false;
+  });
 }
 
 // The shadow on the floor below: a soft ellipse as wide as the canvas, which keeps the knot
