@@ -58,10 +58,10 @@ DONUT_RAMP = ".,-~:;!*=$#@"
 # Light from the upper left, mostly from the front, so the turned-away side still shows.
 DONUT_LIGHT = normalized(-0.45, 0.3, -0.85)
 DONUT_HALFWAY = normalized(DONUT_LIGHT[0], DONUT_LIGHT[1], DONUT_LIGHT[2] - 1)
-DONUT_AMBIENT = 0.25
+DONUT_AMBIENT = 0.3
 # A weaker light from the lower right, so the underside reads as solid when it turns up.
 DONUT_FILL = normalized(0.5, -0.7, -0.5)
-DONUT_FILL_SHARE = 0.15
+DONUT_FILL_SHARE = 0.22
 # A cell that spans this much depth shows where the near half of the ring passes in front of
 # the far half: drawn darker, it parts the two halves when the ring is seen almost edge-on.
 CREASE_DEPTH, CREASE_LIGHT = 0.9, 0.45
