@@ -53,7 +53,7 @@ DONUT_CENTRE_ROW, DONUT_CENTRE_COL = 10.4, 26.5
 DONUT_SCALE = 6.9
 EYE_DISTANCE = 16.0  # from the donut's centre, looking along +z
 SPLIT = 3  # rays across and down each cell
-# Dark to bright by the ink each character lights.
+# Dark to bright, by about the ink each character lights.
 DONUT_RAMP = ".,-~:;!*=$#@"
 # Light from the upper left, mostly from the front, so the turned-away side still shows.
 DONUT_LIGHT = normalized(-0.45, 0.3, -0.85)
