@@ -1,10 +1,9 @@
-// Renders frames/art/knot.txt: a trefoil knot tied in a round tube, floating face-on with a
-// lobe up above its soft shadow, its plane swaying round in a slow circle so its crossings shift
-// in depth. The tube is drawn as the spheres swept along the curve, z-buffered at 4x8 samples
-// per character cell; where one strand passes over another, the one behind is cut back to leave
-// a blank gap along both sides of the one in front. Cells are shaded from a short ramp, and the
-// tube's sides are outlined in line characters chosen by their direction.
-// Run from the repository root; with --check it compares instead of writing.
+// Renders frames/art/knot.txt: a trefoil knot tied in a round tube, floating face-on and
+// turning about its own axis, a third of a turn a cycle. The tube is drawn as the spheres swept
+// along the curve, z-buffered at 4x8 samples per character cell; where one strand passes over
+// another, the one behind is cut back to leave a blank gap along both sides of the one in front.
+// Cells are shaded from a short ramp, and the tube's sides are outlined in line characters chosen
+// by their direction. Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -47,28 +46,17 @@ Matrix rotationAbout(Vec3 axis, double angle) {
            {z * x * t - y * s, z * y * t + x * s, c + z * z * t}}};
 }
 
-Matrix product(const Matrix& a, const Matrix& b) {
-  Matrix m;
-  for (int i = 0; i < 3; ++i) {
-    const Vec3 column[3] = {
-        {b[0].x, b[1].x, b[2].x}, {b[0].y, b[1].y, b[2].y}, {b[0].z, b[1].z, b[2].z}};
-    m[i] = {dot(a[i], column[0]), dot(a[i], column[1]), dot(a[i], column[2])};
-  }
-  return m;
-}
-
 Vec3 trefoil(double t) {
   return {std::sin(t) + 2 * std::sin(2 * t), std::cos(t) - 2 * std::cos(2 * t), -std::sin(3 * t)};
 }
 
 constexpr int along = 1200;  // spheres along the curve, close enough that the tube is smooth
-constexpr double tubeRadius = 0.5;
+constexpr double tubeRadius = 0.45;
 // The camera looks along +z from the origin at the knot's centre, `distance` away.
 constexpr double distance = 14.0;
-constexpr double colsPerUnit = 8.3;  // at the knot's centre
-// The knot keeps a row clear above it and a few columns clear of each side; its shadow lies in
-// the rows below.
-constexpr double centreCol = 31.5, centreRow = 15.6;
+constexpr double colsPerUnit = 8.2;  // at the knot's centre
+// Mid-canvas, so the knot keeps two rows and two columns clear of every edge at every turn.
+constexpr double centreCol = 30.5, centreRow = 16.5;
 // Beyond the front strand's edge, how far the strand behind it is cut back, in cells.
 constexpr double gapCols = 1.0, gapRows = 0.7;
 // Strands closer than this along the curve are the same strand bending, not a crossing.
@@ -79,17 +67,10 @@ bool sameStrand(int a, int b) {
   return std::min(steps, along - steps) <= apart;
 }
 
-// The knot stands with a lobe up, the way it reads at once, and stays so: its plane, tipped
-// this far from facing the eye, sways round once a cycle, the way a plate rolls on its rim, so
-// each crossing rises and sinks in turn while every frame shows the knot nearly face-on.
-constexpr double tip = 14 * pi / 180;
-
-Matrix turnOf(int k) {
-  const double phase = 2 * pi * k / frameCount;
-  const Matrix lobeUp = rotationAbout({0, 0, 1}, pi);
-  const Matrix sway = rotationAbout({std::cos(phase), std::sin(phase), 0}, tip);
-  return product(sway, lobeUp);
-}
+// The knot has three lobes alike: a third of a turn about its axis brings it back to itself.
+// Over the cycle it turns that third, face-on, from a lobe up through a lobe down to a lobe up,
+// so every frame shows the whole trefoil, turned three degrees on from the last.
+Matrix turnOf(int k) { return rotationAbout({0, 0, 1}, pi + 2 * pi * k / frameCount / 3); }
 
 // A sample of the picture: the nearest sphere's index along the curve and its surface there.
 struct Sample {
@@ -174,7 +155,8 @@ constexpr int smallestPiece = 12;  // cells; smaller scraps left between gaps ar
 
 struct Cell {
   double coverage = 0, light = 0;
-  int strand = -1;     // a strand the cell shows
+  double depth = 1e9;  // of the nearest surface the cell shows
+  int strand = -1;     // the strand of that surface
   int cutStrand = -1;  // the strand cut back there, if the gap covers much of the cell
   bool shown = false;
 };
@@ -210,7 +192,7 @@ class Cells {
 
   static Cell average(const std::vector<Sample>& samples, int x, int y) {
     int hits = 0, cuts = 0;
-    double light = 0;
+    double light = 0, depth = 1e9;
     int strand = -1, cutStrand = -1;
     for (int j = y * sy; j < (y + 1) * sy; ++j) {
       for (int i = x * sx; i < (x + 1) * sx; ++i) {
@@ -220,13 +202,18 @@ class Cells {
           ++cuts, cutStrand = s.strand;
           continue;
         }
-        ++hits, strand = s.strand;
+        ++hits;
         light += brightness(s.normal);
+        if (s.depth < depth) depth = s.depth, strand = s.strand;
       }
     }
     const double coverage = double(hits) / (sx * sy);
     // A quarter of the cell cut back is enough to count it as the gap of that strand.
-    return {coverage, hits ? light / hits : 0, strand, 4 * cuts >= sx * sy ? cutStrand : -1,
+    return {coverage,
+            hits ? light / hits : 0,
+            depth,
+            strand,
+            4 * cuts >= sx * sy ? cutStrand : -1,
             coverage >= filled};
   }
 
@@ -252,6 +239,22 @@ void fillEdgeGaps(Cells& cells) {
       for (int g = x; covered && g < end; ++g) cells(g, y).shown = true;
     }
   }
+}
+
+// Filling a row's gaps can bring a strand up to the one crossing in front of it, where the two
+// would read as a junction: the strand behind gives way, so a blank cell always parts them.
+void partStrands(Cells& cells) {
+  cells.hideWhere([&](int x, int y) {
+    const Cell& cell = cells(x, y);
+    for (int j = -1; j <= 1; ++j) {
+      for (int i = -1; i <= 1; ++i) {
+        if (!cells.shown(x + i, y + j)) continue;
+        const Cell& other = cells(x + i, y + j);
+        if (!sameStrand(cell.strand, other.strand) && other.depth < cell.depth) return true;
+      }
+    }
+    return false;
+  });
 }
 
 // A cell that sticks out alone from the silhouette draws as a stray mark.
@@ -334,18 +337,22 @@ std::vector<std::string> shaded(const Cells& cells) {
   return lines;
 }
 
+// How much of a cell the tube of `strand` covers; where that strand is cut back for one in
+// front, the gap counts as its tube, so the strand ends there without an outline across it.
+double coverOf(const Cells& cells, int x, int y, int strand) {
+  if (!Cells::inside(x, y)) return 0.0;
+  const Cell& c = cells(x, y);
+  if (c.shown) return c.coverage;
+  return c.cutStrand >= 0 && sameStrand(c.cutStrand, strand) ? 1.0 : 0.0;
+}
+
 // The outline: every shown cell on a steep side of the tube, beside the background, takes the
 // line its side runs along, from the way the tube's cover changes round it. Tops and bottoms
 // are left to the shading: underscores there would read as lines apart from the tube. A strand
 // cut back for one in front ends in its shading, without a line across it, so the gap counts as
 // tube there; the one in front is outlined along the gap.
 void outline(const Cells& cells, std::vector<std::string>& lines) {
-  auto cover = [&](int x, int y, int strand) {
-    if (!Cells::inside(x, y)) return 0.0;
-    const Cell& c = cells(x, y);
-    if (c.shown) return c.coverage;
-    return c.cutStrand >= 0 && sameStrand(c.cutStrand, strand) ? 1.0 : 0.0;
-  };
+  auto cover = [&](int x, int y, int strand) { return coverOf(cells, x, y, strand); };
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < cols; ++x) {
       if (!cells.shown(x, y)) continue;
@@ -361,6 +368,20 @@ void outline(const Cells& cells, std::vector<std::string>& lines) {
       if (g < 1e-9) continue;
       const char mark = raster::closestStroke(raster::edgeInCell({gx / g, gy / g}, c[1][1])).mark;
       if (mark != '-' && mark != '_') lines[y][x] = mark;
+    }
+  }
+}
+
+// A row of tube with open space beside its end and above or below it is the rounded corner
+// of a top or a bottom: it ends in a slash, so a cap reads as the tube's curve, not a flat stub.
+void roundCorners(const Cells& cells, std::vector<std::string>& lines) {
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      if (!cells.shown(x, y)) continue;
+      const int strand = cells(x, y).strand;
+      auto open = [&](int i, int j) { return coverOf(cells, x + i, y + j, strand) == 0; };
+      if (open(-1, 0) == open(1, 0) || open(0, -1) == open(0, 1)) continue;
+      lines[y][x] = open(-1, 0) == open(0, -1) ? '/' : '\\';
     }
   }
 }
@@ -397,39 +418,11 @@ void dropStubs(Cells& cells) {
   });
 }
 
-// The shadow on the floor below: a soft ellipse as wide as the canvas, which keeps the knot
-// clear of every edge, as deep as the knot's plane is tipped toward or away from the eye.
-constexpr double shadowRow = 29.5;  // its centre line
-constexpr std::string_view shadowRamp = ".:";
-
-double shadowDepth(const Matrix& turn) {
-  const double tipped = std::sqrt(1 - turn[2].z * turn[2].z);  // the axis off the line of sight
-  return 0.85 + 1.5 * tipped;
-}
-
-void drawShadow(const Matrix& turn, std::vector<std::string>& lines) {
-  const double halfRows = shadowDepth(turn), halfCols = cols / 2.0 + 1;
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < cols; ++x) {
-      double density = 0;
-      for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < 3; ++i) {
-          const double dx = (x + (i + 0.5) / 3 - cols / 2.0) / halfCols;
-          const double dy = (y + (j + 0.5) / 3 - shadowRow) / halfRows;
-          density += std::max(0.0, 1 - dx * dx - dy * dy) / 9;
-        }
-      }
-      if (density < 0.03 || lines[y][x] != ' ') continue;
-      const int n = int(shadowRamp.size());
-      lines[y][x] = shadowRamp[std::min(n - 1, int(1.2 * density * n))];
-    }
-  }
-}
-
 std::string frame(int k) {
   const Matrix turn = turnOf(k);
   Cells cells(rasterise(turn));
   fillEdgeGaps(cells);
+  partStrands(cells);
   dropSpikes(cells);
   dropSlivers(cells);
   dropHangingRows(cells);
@@ -437,7 +430,7 @@ std::string frame(int k) {
   dropStubs(cells);
   std::vector<std::string> lines = shaded(cells);
   outline(cells, lines);
-  drawShadow(turn, lines);
+  roundCorners(cells, lines);
   std::string text;
   for (int y = 0; y < rows; ++y) {
     std::string& line = lines[y];
