@@ -20,8 +20,8 @@ using raster::Vec;
 constexpr int cols = 50;
 constexpr int rows = 32;
 constexpr int frameCount = 7;
-// The table's underscores lie along the bottom of this row, and the coin stands on them.
-constexpr int tableRow = 26;
+// The table's line runs along the bottom of this row, and the coin stands on it.
+constexpr int tableRow = 27;
 const char* const artFile = "frames/art/coin.txt";
 
 // Picture coordinates in cells: x counts columns, y rows downwards.
@@ -30,23 +30,23 @@ constexpr double halfThickness = 0.085;  // of the radius
 constexpr double rimInner = 0.85;
 constexpr double starOuter = 0.68, starInner = 0.28;
 // Midway across the canvas, so the coin turned one way is the mirror of the coin turned the
-// other, cell for cell.
+// other, cell for cell; its lowest point touches the table's line.
 const Vec centre{cols / 2.0, tableRow + 1 - radius / 2};
-constexpr double minimumEdge = 0.8;  // columns the edge must show to be drawn
+constexpr double thinnestEdge = 0.5;  // columns the edge must show to be drawn
 // Squeezed narrower than this share of its width, the star would break into scattered marks.
-constexpr double smallestStar = 0.4;
+constexpr double smallestStar = 0.3;
 
 // The turn of frame k, in radians about the vertical axis, 0 face-on. Both faces carry the
-// star, so half a turn brings the coin back to itself and the frames share half a turn evenly,
-// as a spin does. They start a quarter step past face-on: placed evenly about face-on, or about
-// edge-on, two frames would show the coin as wide as each other, and it would seem to stop.
-double turnOf(int k) { return (k + 0.25) * pi / frameCount; }
+// star, so half a turn brings the coin back to itself, and the frames share it evenly, as a
+// spin does. Half a step off face-on, the middle frame shows the coin exactly edge-on, and the
+// frames either side of the loop's seam pass face-on with the edge on opposite sides.
+double turnOf(int k) { return (k + 0.5) * pi / frameCount; }
 
 // The sheen: a slanted band of light that crosses the face once a half turn, the way the light
 // of a window slides over a metal disc as it turns, so no two frames light the face alike. It
 // runs from one rim to the other while the face turns this far either side of face-on, and is
 // off the face while the coin is edge-on.
-constexpr double sheenSweep = 55 * pi / 180;
+constexpr double sheenSweep = 40 * pi / 180;
 constexpr double sheenLean = 0.45;                    // across the face for every radius up it
 constexpr double sheenCore = 0.07, sheenSoft = 0.17;  // half widths, in radii across
 
@@ -57,26 +57,33 @@ int sheenAt(double turn, double u, double v) {
   return away < sheenCore ? 2 : away < sheenSoft ? 1 : 0;
 }
 
-// A point of the face, u across and v up in radii, where the turned coin shows it.
-class Face {
+// The coin at one turn: the face toward the eye, squeezed across, and beside it the milled
+// edge, as wide as the thickness shows, out to the outline of the face turned away.
+class View {
  public:
-  explicit Face(double turn)
+  explicit View(double turn)
       : turn(turn),
         across_(std::abs(std::cos(turn))),
         // The face toward the eye lies half the thickness nearer, so it shifts as the coin turns.
         shift_((std::cos(turn) >= 0 ? -1 : 1) * halfThickness * radius * std::sin(turn)) {
     // Where the edge is too thin to draw, the face stands for the whole coin: as wide as both
     // faces together and centred, so the coin does not step aside as the edge comes and goes.
-    if (std::abs(shift_) <= minimumEdge) {
+    if (!showsEdge()) {
       across_ += std::abs(shift_) / radius;
       shift_ = 0;
     }
   }
 
+  bool showsEdge() const { return 2 * std::abs(shift_) >= thinnestEdge; }
   double across() const { return across_; }
   double shift() const { return shift_; }
-  Vec at(double u, double v) const {
-    return {centre.x + shift_ + radius * across_ * u, centre.y - radius / 2 * v};
+  // The side the edge shows on: 1 right, -1 left.
+  int edgeSide() const { return shift_ < 0 ? 1 : -1; }
+
+  // A point of the near face (or with `far`, of the face turned away), u across and v up in
+  // radii.
+  Vec at(double u, double v, bool far = false) const {
+    return {centre.x + (far ? -shift_ : shift_) + radius * across_ * u, centre.y - radius / 2 * v};
   }
 
   const double turn;  // radians about the vertical axis, 0 face-on
@@ -113,28 +120,17 @@ struct Look {
   int sheen = 0;
 };
 
-Look lookAt(const Face& face, Vec p) {
+Look lookAt(const View& view, Vec p) {
   const double v = (centre.y - p.y) / (radius / 2);
   if (std::abs(v) > 1) return {};
-  const double width = std::sqrt(1 - v * v) * radius * face.across();
-  const double side = std::abs(face.shift());
-  if (std::abs(p.x - centre.x) > width + side) return {};
-  if (face.across() > 1e-6) {
-    const double u = (p.x - centre.x - face.shift()) / (radius * face.across());
-    if (u * u + v * v <= 1) {
-      static const std::vector<Vec> shape = star();
-      if (u * u + v * v >= rimInner * rimInner) return {rim, 0};
-      if (face.across() >= smallestStar && insidePolygon(shape, {u, v})) return {starFill, 0};
-      return {field, sheenAt(face.turn, u, v)};
-    }
-  }
-  // An edge thinner than a cell's width is left to the outline. Near the top and bottom, where
-  // the edge runs shallow and shows less than a row and a half, it is drawn as the rim it
-  // curls over from: there its own fill would break into scattered dots.
-  if (side <= minimumEdge) return {};
-  const double rowsThick = 2 * side * (radius / 2) * std::sqrt(1 - v * v) /
-                           std::max(1e-9, radius * face.across() * std::abs(v));
-  return {rowsThick < 1.5 ? rim : edge, 0};
+  const double halfWidth = std::sqrt(1 - v * v) * radius * view.across();
+  if (std::abs(p.x - centre.x) > halfWidth + std::abs(view.shift())) return {};
+  const double u = (p.x - centre.x - view.shift()) / std::max(1e-9, radius * view.across());
+  if (u * u + v * v > 1) return {edge, 0};
+  static const std::vector<Vec> shape = star();
+  if (u * u + v * v >= rimInner * rimInner) return {rim, 0};
+  if (view.across() >= smallestStar && insidePolygon(shape, {u, v})) return {starFill, 0};
+  return {field, sheenAt(view.turn, u, v)};
 }
 
 // One steady character for each part, none much brighter than the face, so nothing large
@@ -163,8 +159,9 @@ class Picture {
   }
 
   // A straight line: a run of '_' where it is shallow, else one '|', '/' or '\' a row. An
-  // underscore sits at the bottom of its cell, so it goes in the row whose bottom is nearest.
-  // With `steepOnly`, the shallow stretches are left out.
+  // underscore sits at the bottom of its cell, so it goes in the row whose bottom is nearest;
+  // along the table's row the table's line is the coin's. With `steepOnly`, the shallow
+  // stretches are left out.
   void line(Vec a, Vec b, bool steepOnly = false) {
     const double perRow = std::abs(b.y - a.y) > 1e-9 ? (b.x - a.x) / (b.y - a.y) : 1e9;
     if (std::abs(perRow) > 1.6) {
@@ -172,7 +169,8 @@ class Picture {
       if (a.x > b.x) std::swap(a, b);
       for (int x = int(std::ceil(a.x - 0.5)); x + 0.5 < b.x; ++x) {
         const double y = a.y + (b.y - a.y) * (x + 0.5 - a.x) / (b.x - a.x);
-        put(x, int(std::lround(y)) - 1, '_');
+        const int row = int(std::lround(y)) - 1;
+        if (row != tableRow) put(x, row, '_');
       }
       return;
     }
@@ -217,19 +215,21 @@ class Picture {
   std::vector<std::string> lines_;
 };
 
-// Half an ellipse of the face from top to bottom, on the side `side` (1 right, -1 left).
-std::vector<Vec> halfRing(const Face& face, double r, int side) {
+// Half an ellipse of a face from top to bottom, on the side `side` (1 right, -1 left).
+std::vector<Vec> halfRing(const View& view, int side, bool far = false) {
   std::vector<Vec> points;
   constexpr int steps = 48;
   for (int k = 0; k <= steps; ++k) {
     const double angle = pi / 2 - side * pi * k / steps;
-    points.push_back(face.at(r * std::cos(angle), r * std::sin(angle)));
+    points.push_back(view.at(std::cos(angle), std::sin(angle), far));
   }
   return points;
 }
 
 // Where the outline steps from underscores to slopes, a row can end in fill with no line
-// beside it: the fill's last cell takes the line instead.
+// beside it: the fill's last cell takes the line instead. In the table's row the coin stands
+// on the line, so its foot ends in lines that turn down into it: straight under a straight
+// side, else slanting in.
 void closeSides(std::vector<std::string>& lines) {
   auto isLine = [](char ch) {
     return std::string_view("_/\\|").find(ch) != std::string_view::npos;
@@ -240,26 +240,35 @@ void closeSides(std::vector<std::string>& lines) {
     if (first == std::string::npos) continue;
     const std::size_t last = line.find_last_not_of(' ');
     const bool upper = y + 0.5 < centre.y;
-    if (!isLine(line[first])) line[first] = upper ? '/' : '\\';
-    if (!isLine(line[last])) line[last] = upper ? '\\' : '/';
+    auto closed = [&](std::size_t x, char slant) {
+      if (y != tableRow) return isLine(line[x]) ? line[x] : slant;
+      return lines[y - 1].size() > x && lines[y - 1][x] == '|' ? '|' : slant;
+    };
+    line[first] = closed(first, upper ? '/' : '\\');
+    line[last] = closed(last, upper ? '\\' : '/');
   }
 }
 
-void fill(Picture& picture, const Face& face) {
+void fill(Picture& picture, const View& view) {
   // Each cell shows what covers most of it, sampled 4 x 8 times, and the sheen most of that has.
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < cols; ++x) {
       int count[materials] = {}, sheen[materials] = {};
       for (int j = 0; j < 8; ++j) {
         for (int i = 0; i < 4; ++i) {
-          const Look look = lookAt(face, {x + (i + 0.5) / 4, y + (j + 0.5) / 8});
+          const Look look = lookAt(view, {x + (i + 0.5) / 4, y + (j + 0.5) / 8});
           ++count[look.material];
           sheen[look.material] += look.sheen;
         }
       }
+      // A cell mostly on the coin shows the part that covers most of it, though no one part
+      // may cover as much as the background beside it.
       int best = none;
-      for (int m = edge; m < materials; ++m) {
-        if (count[m] > count[best]) best = m;
+      if (2 * count[none] < 32) {
+        best = edge;
+        for (int m = edge; m < materials; ++m) {
+          if (count[m] > count[best]) best = m;
+        }
       }
       const int level = int(std::lround(double(sheen[best]) / std::max(1, count[best])));
       picture.put(x, y, charOf(Material(best), level));
@@ -268,38 +277,37 @@ void fill(Picture& picture, const Face& face) {
 }
 
 // The star's outline, where the star is drawn at all.
-void outlineStar(Picture& picture, const Face& face) {
-  if (face.across() < smallestStar) return;
+void outlineStar(Picture& picture, const View& view) {
+  if (view.across() < smallestStar) return;
   const std::vector<Vec> corners = star();
   for (std::size_t i = 0; i < corners.size(); ++i) {
     const Vec a = corners[i], b = corners[(i + 1) % corners.size()];
-    picture.stairs(face.at(a.x, a.y), face.at(b.x, b.y));
+    picture.stairs(view.at(a.x, a.y), view.at(b.x, b.y));
   }
 }
 
-// The coin's outline: the near face's on the side it stands out to, the far face's on the
-// other with the edge between them, and the near face's other half where it meets the edge;
-// that one only where it runs steep, since at the top and bottom it would crowd the outline.
-void outlineCoin(Picture& picture, const Face& face) {
-  const double shift = face.shift();
-  const int near = shift < 0 ? -1 : 1;
-  const Face far(-face.turn);
-  const bool showsEdge = std::abs(shift) > minimumEdge;
-  picture.polyline(halfRing(face, 1, near));
-  picture.polyline(halfRing(face, 1, -near), showsEdge);
-  if (showsEdge) {
-    picture.polyline(halfRing(far, 1, -near));
-    picture.line(face.at(0, 1), far.at(0, 1));
-    picture.line(face.at(0, -1), far.at(0, -1));
+// The coin's outline: the near face's rim on the side away from the edge, and where the edge
+// shows, the far face's rim beyond it, joined to the near face's at the top, and the near
+// face's rim where it meets the edge; that one only where it runs steep, since at the top and
+// bottom it would crowd the outline.
+void outlineCoin(Picture& picture, const View& view) {
+  const int side = view.edgeSide();
+  picture.polyline(halfRing(view, -side));
+  if (!view.showsEdge()) {
+    picture.polyline(halfRing(view, side));
+    return;
   }
+  picture.polyline(halfRing(view, side), true);
+  picture.polyline(halfRing(view, side, true));
+  picture.line(view.at(0, 1), view.at(0, 1, true));
 }
 
 std::vector<std::string> frame(double turn) {
-  const Face face(turn);
+  const View view(turn);
   Picture picture;
-  fill(picture, face);
-  outlineStar(picture, face);
-  outlineCoin(picture, face);
+  fill(picture, view);
+  outlineStar(picture, view);
+  outlineCoin(picture, view);
   std::vector<std::string> lines = picture.text();
   closeSides(lines);
   // The table it spins on, under its foot: as wide as the canvas, so no frame narrows.
