@@ -5,10 +5,11 @@ is outlined in lines over its fills.
 Run from the repository root: writes frames/art/{donut,quaz}.txt, or only the sets named as
 arguments. With --check, renders in memory and exits 1 if a committed file differs.
 
-The donut is ray-traced: each character cell is split into smaller cells, a ray from the eye
-through each is stepped along the torus's distance field to the surface, and the light that
+The donut is ray-traced: each character cell is split into smaller cells, a ray through each,
+all parallel, is stepped along the torus's distance field to the surface, and the light that
 point catches, shadowed where the torus itself stands in the way, is mapped onto a ramp of
-characters. The letters of quaz are flat shapes, lit by a glint that sweeps across them instead.
+characters; its shadow on the floor is traced the same way, straight down. The letters of quaz
+are flat shapes, lit by a glint that sweeps across them instead.
 """
 import math
 import sys
@@ -44,17 +45,19 @@ def rotation_x(angle):
 
 # --------------------------------------------------------------------------------------- donut
 
-DONUT_ROWS, DONUT_COLS = 23, 54
+DONUT_ROWS, DONUT_COLS = 23, 56
 # A plump ring, whose hole still opens a little when it is tipped halfway to edge-on.
-MAJOR, MINOR = 2.1, 0.7
-# The donut's centre in cells, and the columns a unit spans there. Its outline keeps a row
-# clear of the top, and the rows below it are its shadow's.
-DONUT_CENTRE_ROW, DONUT_CENTRE_COL = 10.4, 26.5
-DONUT_SCALE = 6.9
-EYE_DISTANCE = 16.0  # from the donut's centre, looking along +z
+MAJOR, MINOR = 2.0, 0.8
+# The donut's centre in cells, and the columns a unit spans there. Its centre lies on a line
+# between two rows, so the ring turned one way is the mirror of the ring turned the other, row
+# for row, and keeps a row clear above it and a row above the floor below it.
+DONUT_CENTRE_ROW, DONUT_CENTRE_COL = 10.0, 28.0
+DONUT_SCALE = 6.4
+VIEW_DISTANCE = 16.0  # where the rays start, before the donut; they run parallel, along +z
 SPLIT = 3  # rays across and down each cell
-# Dark to bright, by about the ink each character lights.
-DONUT_RAMP = ".,-~:;!*=$#@"
+# Dark to bright, by about the ink each character lights. The darkest is a steady texture, so
+# the ring's shaded underside reads as surface rather than scattered marks.
+DONUT_RAMP = ":;!*=$#@"
 # Light from the upper left, mostly from the front, so the turned-away side still shows.
 DONUT_LIGHT = normalized(-0.45, 0.3, -0.85)
 DONUT_HALFWAY = normalized(DONUT_LIGHT[0], DONUT_LIGHT[1], DONUT_LIGHT[2] - 1)
@@ -107,96 +110,94 @@ def donut_brightness(point, rotation):
     return min(1.0, diffuse * occlusion + 0.35 * shine)
 
 
-def donut_cell(rotation, eye, row, col):
+def donut_cell(rotation, row, col):
     """The brightness of each ray of a cell that meets the donut, and how far each went."""
     lights, depths = [], []
-    bound = (MAJOR + MINOR) ** 2
+    direction = turned_back(rotation, (0.0, 0.0, 1.0))
     for j in range(SPLIT):
         for i in range(SPLIT):
             across = (col + (i + 0.5) / SPLIT - DONUT_CENTRE_COL) / DONUT_SCALE
             up = (DONUT_CENTRE_ROW - row - (j + 0.5) / SPLIT) * 2 / DONUT_SCALE
-            direction = turned_back(rotation, normalized(across, up, EYE_DISTANCE))
             # Rays that miss the sphere round the donut miss the donut.
-            b = dot(eye, direction)
-            if b * b - (dot(eye, eye) - bound) < 0:
+            if across * across + up * up > (MAJOR + MINOR) ** 2:
                 continue
-            t = march(eye, direction, 2 * EYE_DISTANCE)
+            origin = turned_back(rotation, (across, up, -VIEW_DISTANCE))
+            t = march(origin, direction, 2 * VIEW_DISTANCE)
             if t is None:
                 continue
-            point = tuple(e + d * t for e, d in zip(eye, direction))
+            point = tuple(o + d * t for o, d in zip(origin, direction))
             lights.append(donut_brightness(point, rotation))
             depths.append(t)
     return lights, depths
 
 
-def donut_char(lights, depths):
-    """A cell shows the donut where half its rays meet it, lit as they are on average."""
+def donut_level(lights, depths):
+    """A cell shows the donut where half its rays meet it, lit as they are on average: its step
+    of the ramp, or None."""
     if 2 * len(lights) < SPLIT * SPLIT:
         return None
     level = sum(lights) / len(lights)
     if len(lights) == SPLIT * SPLIT and max(depths) - min(depths) > CREASE_DEPTH:
         level *= CREASE_LIGHT
-    return DONUT_RAMP[min(len(DONUT_RAMP) - 1, int(level * len(DONUT_RAMP)))]
+    return min(len(DONUT_RAMP) - 1, int(level * len(DONUT_RAMP)))
 
 
-def without_stubs(cells):
-    """The donut's top or bottom row, where it is much shorter than the row next to it, would
-    sit alone above or below the ring as a stub: it goes."""
-    filled = [row for row, line in enumerate(cells) if any(line)]
-    for edge, inner in ((filled[0], filled[0] + 1), (filled[-1], filled[-1] - 1)):
-        if 2.2 * sum(map(bool, cells[edge])) < sum(map(bool, cells[inner])):
-            cells[edge] = [None] * DONUT_COLS
-    return cells
+def without_flecks(levels):
+    """Where the light lies near a step of the ramp, cells flip between the two characters and
+    read as scattered marks: a cell one step off both neighbours in its row, which agree, takes
+    their step."""
+    for line in levels:
+        for col in range(1, len(line) - 1):
+            left, here, right = line[col - 1], line[col], line[col + 1]
+            if None not in (left, here, right) and left == right and abs(here - left) == 1:
+                line[col] = left
+    return levels
 
 
-# The shadow on the floor below: a soft ellipse as wide as the canvas, which keeps every
-# frame's width, whose depth follows how much of the ring lies flat.
-SHADOW_ROW = 21.5  # its centre line
-SHADOW_HALF_WIDTH = 27.0  # columns
-SHADOW_ROWS_PER_UNIT = 0.5  # of depth on the floor
-SHADOW_RAMP = ".:;"
-SHORTEST_SHADOW_RUN = 8
+# The floor below, a strip of it as wide as the canvas, seen from a little above. The donut's
+# shadow falls on it straight down, so it is as wide as the ring in every frame and as deep as
+# the ring lies flat, with the hole's light through it when the ring is level; it is drawn
+# sparser than the floor, as a shadow is darker.
+FLOOR_TOP, FLOOR_ROWS = 20, 3
+FLOOR_ROWS_PER_UNIT = 0.5  # of depth on the floor
+FLOOR_LIT, FLOOR_SHADED = ":", "."
 
 
-def shadow_density(rotation, row, col):
-    axis_toward_eye = rotation[2][2]
-    depth = 1.15 * (MAJOR * math.sqrt(max(0.0, 1 - axis_toward_eye ** 2)) + MINOR)
-    half_rows = max(1.05, depth * SHADOW_ROWS_PER_UNIT)
-    total = 0.0
+def shadowed(rotation, across, deep):
+    """Whether the ring stands over a point of the floor, `deep` units behind its centre."""
+    origin = turned_back(rotation, (across, -VIEW_DISTANCE, deep))
+    return march(origin, turned_back(rotation, (0.0, 1.0, 0.0)), 2 * VIEW_DISTANCE) is not None
+
+
+def floor_char(rotation, row, col):
+    if not FLOOR_TOP <= row < FLOOR_TOP + FLOOR_ROWS:
+        return None
+    middle = FLOOR_TOP + FLOOR_ROWS / 2
+    shade = 0
     for j in range(SPLIT):
         for i in range(SPLIT):
-            dx = (col + (i + 0.5) / SPLIT - DONUT_CENTRE_COL) / SHADOW_HALF_WIDTH
-            dz = (row + (j + 0.5) / SPLIT - SHADOW_ROW) / half_rows
-            total += max(0.0, 1 - dx * dx - dz * dz)
-    return total / (SPLIT * SPLIT)
-
-
-def shadow_line(rotation, row):
-    line = []
-    for col in range(DONUT_COLS):
-        density = shadow_density(rotation, row, col)
-        level = int(1.5 * density * len(SHADOW_RAMP))
-        line.append(SHADOW_RAMP[min(level, len(SHADOW_RAMP) - 1)] if density >= 0.03 else " ")
-    text = "".join(line)
-    return text if len(text.strip()) >= SHORTEST_SHADOW_RUN else ""
+            across = (col + (i + 0.5) / SPLIT - DONUT_CENTRE_COL) / DONUT_SCALE
+            deep = (middle - row - (j + 0.5) / SPLIT) / FLOOR_ROWS_PER_UNIT
+            shade += shadowed(rotation, across, deep)
+    return FLOOR_SHADED if 2 * shade >= SPLIT * SPLIT else FLOOR_LIT
 
 
 def donut_frame(rotation):
-    eye = turned_back(rotation, (0.0, 0.0, -EYE_DISTANCE))
-    cells = [[donut_char(*donut_cell(rotation, eye, row, col)) for col in range(DONUT_COLS)]
-             for row in range(DONUT_ROWS)]
+    levels = without_flecks([[donut_level(*donut_cell(rotation, row, col))
+                              for col in range(DONUT_COLS)] for row in range(DONUT_ROWS)])
     lines = []
-    for row, line in enumerate(without_stubs(cells)):
-        floor = shadow_line(rotation, row).ljust(DONUT_COLS)
-        lines.append("".join(c or f for c, f in zip(line, floor)).rstrip())
+    for row, line in enumerate(levels):
+        chars = [DONUT_RAMP[level] if level is not None else floor_char(rotation, row, col) or " "
+                 for col, level in enumerate(line)]
+        lines.append("".join(chars).rstrip())
     return "\n".join(lines)
 
 
 def donut_frames():
-    # Half a turn end over end brings the torus back to itself: 12 frames of 15 degrees, half a
-    # step off face-on, so no two frames show the same view.
+    # Half a turn end over end brings the torus back to itself: 12 frames of 15 degrees, from
+    # face-on through edge-on, where the ring is level, to face-on from the other side.
     count = 12
-    return [donut_frame(rotation_x(math.radians(15 * (k + 0.5)))) for k in range(count)]
+    return [donut_frame(rotation_x(math.radians(15 * k))) for k in range(count)]
 
 
 # ---------------------------------------------------------------------------------------- quaz
