@@ -1,9 +1,10 @@
-// Renders frames/art/knot.txt: a trefoil knot tied in a round tube, floating face-on and
-// turning about its own axis, a third of a turn a cycle. The tube is drawn as the spheres swept
-// along the curve, z-buffered at 4x8 samples per character cell; where one strand passes over
-// another, the one behind is cut back to leave a blank gap along both sides of the one in front.
-// Cells are shaded from a short ramp, and the tube's sides are outlined in line characters chosen
-// by their direction. Run from the repository root; with --check it compares instead of writing.
+// Renders frames/art/knot.txt: a trefoil knot tied in a round tube, floating face-on above its
+// shadow and turning about its own axis, a third of a turn a cycle. The tube is drawn as the
+// spheres swept along the curve, z-buffered at 4x8 samples per character cell; where one strand
+// passes over another, the one behind is cut back to leave a blank gap along both sides of the one
+// in front. Cells are shaded from a short ramp, and the tube's sides are outlined in line
+// characters chosen by their direction. Run from the repository root; with --check it compares
+// instead of writing.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -54,9 +55,10 @@ constexpr int along = 1200;  // spheres along the curve, close enough that the t
 constexpr double tubeRadius = 0.45;
 // The camera looks along +z from the origin at the knot's centre, `distance` away.
 constexpr double distance = 14.0;
-constexpr double colsPerUnit = 8.2;  // at the knot's centre
-// Mid-canvas, so the knot keeps two rows and two columns clear of every edge at every turn.
-constexpr double centreCol = 30.5, centreRow = 16.5;
+constexpr double colsPerUnit = 8.0;  // at the knot's centre
+// Mid-canvas across, so the knot keeps a few columns clear of each side at every turn, and a
+// row clear above it and above the floor below it.
+constexpr double centreCol = 30.5, centreRow = 15.0;
 // Beyond the front strand's edge, how far the strand behind it is cut back, in cells.
 constexpr double gapCols = 1.0, gapRows = 0.7;
 // Strands closer than this along the curve are the same strand bending, not a crossing.
@@ -418,6 +420,40 @@ void dropStubs(Cells& cells) {
   });
 }
 
+// The floor below, a strip of it as wide as the canvas, seen from a little above. The knot's
+// shadow falls on it straight down, so it turns with the knot; it is drawn sparser than the
+// floor, as a shadow is darker.
+constexpr int floorTop = 30, floorRows = 3;
+constexpr double floorRowsPerUnit = 0.7;  // of depth on the floor
+constexpr char floorLit = ':', floorShaded = '.';
+
+// Whether the tube stands over a point of the floor, `deep` units behind the knot's centre.
+bool shadowed(const std::vector<Vec3>& curve, double across, double deep) {
+  return std::any_of(curve.begin(), curve.end(), [&](Vec3 p) {
+    const double dx = across - p.x, dz = deep - p.z;
+    return dx * dx + dz * dz <= tubeRadius * tubeRadius;
+  });
+}
+
+void drawFloor(const Matrix& turn, std::vector<std::string>& lines) {
+  std::vector<Vec3> curve;
+  for (int n = 0; n < along; ++n) curve.push_back(turn * trefoil(2 * pi * n / along));
+  constexpr double middle = floorTop + floorRows / 2.0;
+  for (int y = floorTop; y < floorTop + floorRows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      int shade = 0;
+      for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+          const double across = (x + (i + 0.5) / 3 - centreCol) / colsPerUnit;
+          const double deep = (middle - y - (j + 0.5) / 3) / floorRowsPerUnit;
+          shade += shadowed(curve, across, deep);
+        }
+      }
+      lines[y][x] = 2 * shade >= 9 ? floorShaded : floorLit;
+    }
+  }
+}
+
 std::string frame(int k) {
   const Matrix turn = turnOf(k);
   Cells cells(rasterise(turn));
@@ -431,6 +467,7 @@ std::string frame(int k) {
   std::vector<std::string> lines = shaded(cells);
   outline(cells, lines);
   roundCorners(cells, lines);
+  drawFloor(turn, lines);
   std::string text;
   for (int y = 0; y < rows; ++y) {
     std::string& line = lines[y];
