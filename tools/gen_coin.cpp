@@ -1,11 +1,12 @@
-// Renders frames/art/coin.txt: a coin with a five-pointed star spinning on a table. It is flat,
-// so it is drawn rather than lit: the face, the star and the milled edge each fill with one
-// steady character, and the outline, the rim and the star are drawn over them as lines.
-// Run from the repository root; with --check it compares instead of writing.
+// Renders frames/art/coin.txt: a coin with a five-pointed star spinning on its edge on a table.
+// The face, the star, the rim and the milled edge fill with one steady character each, a sheen
+// slides across the face as it turns, and the outlines of the coin and the star are drawn over
+// the fills in lines. Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "artfile.hpp"
@@ -18,30 +19,77 @@ using raster::Vec;
 
 constexpr int cols = 50;
 constexpr int rows = 32;
-constexpr int floorRow = 28;
-// A star on both faces and symmetric about the vertical axis: half a turn is a whole cycle.
 constexpr int frameCount = 7;
+// The table's line runs along the bottom of this row, and the coin stands on it.
+constexpr int tableRow = 27;
 const char* const artFile = "frames/art/coin.txt";
 
 // Picture coordinates in cells: x counts columns, y rows downwards.
-constexpr double radius = 24;           // in columns; half as many rows
-constexpr double halfThickness = 0.07;  // of the radius
+constexpr double radius = 23;            // in columns; half as many rows
+constexpr double halfThickness = 0.085;  // of the radius
 constexpr double rimInner = 0.85;
-constexpr double starOuter = 0.62, starInner = 0.25;
-const Vec centre{24.5, floorRow - radius / 2};  // standing on the table
-constexpr double minimumEdge = 1.2;             // columns the edge must show to be drawn
+constexpr double starOuter = 0.68, starInner = 0.28;
+// Midway across the canvas, so the coin turned one way is the mirror of the coin turned the
+// other, cell for cell; its lowest point touches the table's line.
+const Vec centre{cols / 2.0, tableRow + 1 - radius / 2};
+constexpr double thinnestEdge = 0.5;  // columns the edge must show to be drawn
+// Squeezed narrower than this share of its width, the star would break into scattered marks.
+constexpr double smallestStar = 0.3;
 
-// A point of the face, u across and v up in radii, where the turned coin shows it.
-struct Face {
-  double turn;  // radians about the vertical axis, 0 face-on
-  double across() const { return std::abs(std::cos(turn)); }
-  // The face toward the eye lies half the thickness nearer, so it shifts as the coin turns.
-  double shift() const {
-    return (std::cos(turn) >= 0 ? -1 : 1) * halfThickness * radius * std::sin(turn);
+// The turn of frame k, in radians about the vertical axis, 0 face-on. Both faces carry the
+// star, so half a turn brings the coin back to itself, and the frames share it evenly, as a
+// spin does. Half a step off face-on, the middle frame shows the coin exactly edge-on, and the
+// frames either side of the loop's seam pass face-on with the edge on opposite sides.
+double turnOf(int k) { return (k + 0.5) * pi / frameCount; }
+
+// The sheen: a slanted band of light that crosses the face once a half turn, the way the light
+// of a window slides over a metal disc as it turns, so no two frames light the face alike. It
+// runs from one rim to the other while the face turns this far either side of face-on, and is
+// off the face while the coin is edge-on.
+constexpr double sheenSweep = 40 * pi / 180;
+constexpr double sheenLean = 0.45;                    // across the face for every radius up it
+constexpr double sheenCore = 0.07, sheenSoft = 0.17;  // half widths, in radii across
+
+// 0 off the sheen, 1 in its soft edge, 2 in its core.
+int sheenAt(double turn, double u, double v) {
+  const double faceOnBy = std::remainder(turn, pi);  // the turn of the face toward the eye
+  const double away = std::abs(u - sheenLean * v + faceOnBy / sheenSweep);
+  return away < sheenCore ? 2 : away < sheenSoft ? 1 : 0;
+}
+
+// The coin at one turn: the face toward the eye, squeezed across, and beside it the milled
+// edge, as wide as the thickness shows, out to the outline of the face turned away.
+class View {
+ public:
+  explicit View(double turn)
+      : turn(turn),
+        across_(std::abs(std::cos(turn))),
+        // The face toward the eye lies half the thickness nearer, so it shifts as the coin turns.
+        shift_((std::cos(turn) >= 0 ? -1 : 1) * halfThickness * radius * std::sin(turn)) {
+    // Where the edge is too thin to draw, the face stands for the whole coin: as wide as both
+    // faces together and centred, so the coin does not step aside as the edge comes and goes.
+    if (!showsEdge()) {
+      across_ += std::abs(shift_) / radius;
+      shift_ = 0;
+    }
   }
-  Vec at(double u, double v) const {
-    return {centre.x + shift() + radius * across() * u, centre.y - radius / 2 * v};
+
+  bool showsEdge() const { return 2 * std::abs(shift_) >= thinnestEdge; }
+  double across() const { return across_; }
+  double shift() const { return shift_; }
+  // The side the edge shows on: 1 right, -1 left.
+  int edgeSide() const { return shift_ < 0 ? 1 : -1; }
+
+  // A point of the near face (or with `far`, of the face turned away), u across and v up in
+  // radii.
+  Vec at(double u, double v, bool far = false) const {
+    return {centre.x + (far ? -shift_ : shift_) + radius * across_ * u, centre.y - radius / 2 * v};
   }
+
+  const double turn;  // radians about the vertical axis, 0 face-on
+
+ private:
+  double across_, shift_;
 };
 
 // A five-pointed star, one point up, in face coordinates.
@@ -66,29 +114,41 @@ bool insidePolygon(const std::vector<Vec>& outline, Vec p) {
 
 enum Material { none, edge, field, rim, starFill, materials };
 
-// What the picture shows at a point.
-Material materialAt(const Face& face, Vec p) {
+// What the picture shows at a point, and how much of the sheen falls there.
+struct Look {
+  Material material = none;
+  int sheen = 0;
+};
+
+Look lookAt(const View& view, Vec p) {
   const double v = (centre.y - p.y) / (radius / 2);
-  if (std::abs(v) > 1) return none;
-  const double width = std::sqrt(1 - v * v) * radius * face.across();
-  const double side = std::abs(face.shift());
-  if (std::abs(p.x - centre.x) > width + side) return none;
-  if (face.across() > 1e-6) {
-    const double u = (p.x - centre.x - face.shift()) / (radius * face.across());
-    if (u * u + v * v <= 1) {
-      static const std::vector<Vec> shape = star();
-      if (u * u + v * v >= rimInner * rimInner) return rim;
-      return insidePolygon(shape, {u, v}) ? starFill : field;
-    }
-  }
-  // An edge thinner than a cell's width is left to the outline.
-  return side > minimumEdge ? edge : none;
+  if (std::abs(v) > 1) return {};
+  const double halfWidth = std::sqrt(1 - v * v) * radius * view.across();
+  if (std::abs(p.x - centre.x) > halfWidth + std::abs(view.shift())) return {};
+  const double u = (p.x - centre.x - view.shift()) / std::max(1e-9, radius * view.across());
+  if (u * u + v * v > 1) return {edge, 0};
+  static const std::vector<Vec> shape = star();
+  if (u * u + v * v >= rimInner * rimInner) return {rim, 0};
+  if (view.across() >= smallestStar && insidePolygon(shape, {u, v})) return {starFill, 0};
+  return {field, sheenAt(view.turn, u, v)};
 }
 
-// Steady characters, the same at every angle. The face and the edge come and go at the sides
-// of the coin about four times a second as it spins, so they and the milled rim stay under the
-// ink a flash would need; the star is smaller, and solid so it survives being squeezed.
-constexpr char fill[materials] = {' ', ':', ':', '~', '#'};
+// One steady character for each part, none much brighter than the face, so nothing large
+// flashes as the coin turns; the sheen brightens the face a step as it slides across.
+char charOf(Material material, int sheen) {
+  switch (material) {
+    case edge:
+      return ':';
+    case rim:
+      return '~';
+    case field:
+      return ":;*"[sheen];
+    case starFill:
+      return '+';
+    default:
+      return ' ';
+  }
+}
 
 class Picture {
  public:
@@ -99,14 +159,18 @@ class Picture {
   }
 
   // A straight line: a run of '_' where it is shallow, else one '|', '/' or '\' a row. An
-  // underscore sits at the bottom of its cell, so it goes in the row whose bottom is nearest.
-  void line(Vec a, Vec b) {
+  // underscore sits at the bottom of its cell, so it goes in the row whose bottom is nearest;
+  // along the table's row the table's line is the coin's. With `steepOnly`, the shallow
+  // stretches are left out.
+  void line(Vec a, Vec b, bool steepOnly = false) {
     const double perRow = std::abs(b.y - a.y) > 1e-9 ? (b.x - a.x) / (b.y - a.y) : 1e9;
     if (std::abs(perRow) > 1.6) {
+      if (steepOnly) return;
       if (a.x > b.x) std::swap(a, b);
       for (int x = int(std::ceil(a.x - 0.5)); x + 0.5 < b.x; ++x) {
         const double y = a.y + (b.y - a.y) * (x + 0.5 - a.x) / (b.x - a.x);
-        put(x, int(std::lround(y)) - 1, '_');
+        const int row = int(std::lround(y)) - 1;
+        if (row != tableRow) put(x, row, '_');
       }
       return;
     }
@@ -117,8 +181,28 @@ class Picture {
     }
   }
 
-  void polyline(const std::vector<Vec>& points) {
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) line(points[i], points[i + 1]);
+  void polyline(const std::vector<Vec>& points, bool steepOnly = false) {
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) line(points[i], points[i + 1], steepOnly);
+  }
+
+  // Like line, but a slope between one mark a row and a run of underscores is drawn as a
+  // staircase: in each row a '/' or '\' where the line enters it, then underscores along the
+  // row's bottom to where it leaves. Steep and flat stretches are drawn as line draws them.
+  void stairs(Vec a, Vec b) {
+    if (a.y > b.y) std::swap(a, b);
+    const double perRow = std::abs(b.y - a.y) > 1e-9 ? (b.x - a.x) / (b.y - a.y) : 1e9;
+    if (std::abs(perRow) <= 1.6 || std::abs(perRow) > 4.5) return line(a, b);
+    for (int y = int(std::lround(a.y)); y < int(std::lround(b.y)); ++y) {
+      const int enter = int(std::lround(a.x + perRow * (y - a.y)));
+      const int leave = int(std::lround(a.x + perRow * (y + 1 - a.y)));
+      if (perRow > 0) {
+        put(enter, y, '\\');
+        for (int x = enter + 1; x < leave; ++x) put(x, y, '_');
+      } else {
+        put(enter - 1, y, '/');
+        for (int x = leave; x < enter - 1; ++x) put(x, y, '_');
+      }
+    }
   }
 
   std::vector<std::string> text() const {
@@ -131,57 +215,104 @@ class Picture {
   std::vector<std::string> lines_;
 };
 
-// Half an ellipse of the face from top to bottom, on the side `side` (1 right, -1 left).
-std::vector<Vec> halfRing(const Face& face, double r, int side) {
+// Half an ellipse of a face from top to bottom, on the side `side` (1 right, -1 left).
+std::vector<Vec> halfRing(const View& view, int side, bool far = false) {
   std::vector<Vec> points;
   constexpr int steps = 48;
   for (int k = 0; k <= steps; ++k) {
     const double angle = pi / 2 - side * pi * k / steps;
-    points.push_back(face.at(r * std::cos(angle), r * std::sin(angle)));
+    points.push_back(view.at(std::cos(angle), std::sin(angle), far));
   }
   return points;
 }
 
-std::vector<std::string> frame(int k) {
-  const Face face{pi * k / frameCount};
-  Picture picture;
-  // Fill each cell with what covers most of it, sampled 4 x 8 times.
+// Where the outline steps from underscores to slopes, a row can end in fill with no line
+// beside it: the fill's last cell takes the line instead. In the table's row the coin stands
+// on the line, so its foot ends in lines that turn down into it: straight under a straight
+// side, else slanting in.
+void closeSides(std::vector<std::string>& lines) {
+  auto isLine = [](char ch) {
+    return std::string_view("_/\\|").find(ch) != std::string_view::npos;
+  };
+  for (int y = 0; y < rows; ++y) {
+    std::string& line = lines[y];
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    const std::size_t last = line.find_last_not_of(' ');
+    const bool upper = y + 0.5 < centre.y;
+    auto closed = [&](std::size_t x, char slant) {
+      if (y != tableRow) return isLine(line[x]) ? line[x] : slant;
+      return lines[y - 1].size() > x && lines[y - 1][x] == '|' ? '|' : slant;
+    };
+    line[first] = closed(first, upper ? '/' : '\\');
+    line[last] = closed(last, upper ? '\\' : '/');
+  }
+}
+
+void fill(Picture& picture, const View& view) {
+  // Each cell shows what covers most of it, sampled 4 x 8 times, and the sheen most of that has.
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < cols; ++x) {
-      int count[materials] = {};
+      int count[materials] = {}, sheen[materials] = {};
       for (int j = 0; j < 8; ++j) {
-        for (int i = 0; i < 4; ++i)
-          ++count[materialAt(face, {x + (i + 0.5) / 4, y + (j + 0.5) / 8})];
+        for (int i = 0; i < 4; ++i) {
+          const Look look = lookAt(view, {x + (i + 0.5) / 4, y + (j + 0.5) / 8});
+          ++count[look.material];
+          sheen[look.material] += look.sheen;
+        }
       }
+      // A cell mostly on the coin shows the part that covers most of it, though no one part
+      // may cover as much as the background beside it.
       int best = none;
-      for (int m = edge; m < materials; ++m) {
-        if (count[m] > count[best]) best = m;
+      if (2 * count[none] < 32) {
+        best = edge;
+        for (int m = edge; m < materials; ++m) {
+          if (count[m] > count[best]) best = m;
+        }
       }
-      picture.put(x, y, fill[best]);
+      const int level = int(std::lround(double(sheen[best]) / std::max(1, count[best])));
+      picture.put(x, y, charOf(Material(best), level));
     }
   }
-  // The outline: the near face's on the side it stands out to, the far face's on the other
-  // with the edge between them, and the near face's other half where it meets the edge.
-  const double shift = face.shift();
-  const int near = shift < 0 ? -1 : 1;
-  const Face far{-face.turn};
-  picture.polyline(halfRing(face, 1, near));
-  picture.polyline(halfRing(face, 1, -near));
-  if (std::abs(shift) > minimumEdge) {
-    picture.polyline(halfRing(far, 1, -near));
-    picture.line(face.at(0, 1), far.at(0, 1));
-    picture.line(face.at(0, -1), far.at(0, -1));
+}
+
+// The star's outline, where the star is drawn at all.
+void outlineStar(Picture& picture, const View& view) {
+  if (view.across() < smallestStar) return;
+  const std::vector<Vec> corners = star();
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Vec a = corners[i], b = corners[(i + 1) % corners.size()];
+    picture.stairs(view.at(a.x, a.y), view.at(b.x, b.y));
   }
-  // Squeezed narrower, the star's outline would crowd its few cells: its fill alone shows it.
-  if (face.across() > 0.4) {
-    std::vector<Vec> outline;
-    for (const Vec& corner : star()) outline.push_back(face.at(corner.x, corner.y));
-    outline.push_back(outline.front());
-    picture.polyline(outline);
+}
+
+// The coin's outline: the near face's rim on the side away from the edge, and where the edge
+// shows, the far face's rim beyond it, joined to the near face's at the top, and the near
+// face's rim where it meets the edge; that one only where it runs steep, since at the top and
+// bottom it would crowd the outline.
+void outlineCoin(Picture& picture, const View& view) {
+  const int side = view.edgeSide();
+  picture.polyline(halfRing(view, -side));
+  if (!view.showsEdge()) {
+    picture.polyline(halfRing(view, side));
+    return;
   }
+  picture.polyline(halfRing(view, side), true);
+  picture.polyline(halfRing(view, side, true));
+  picture.line(view.at(0, 1), view.at(0, 1, true));
+}
+
+std::vector<std::string> frame(double turn) {
+  const View view(turn);
+  Picture picture;
+  fill(picture, view);
+  outlineStar(picture, view);
+  outlineCoin(picture, view);
   std::vector<std::string> lines = picture.text();
-  // The table it spins on: as wide as the coin face-on, so no frame narrows.
-  lines[floorRow] = std::string(cols, '_');
+  closeSides(lines);
+  // The table it spins on, under its foot: as wide as the canvas, so no frame narrows.
+  lines[tableRow].resize(cols, ' ');
+  for (char& ch : lines[tableRow]) ch = ch == ' ' ? '_' : ch;
   return lines;
 }
 
@@ -190,8 +321,8 @@ std::vector<std::string> frame(int k) {
 int main(int argc, char** argv) {
   std::string art;
   for (int k = 0; k < frameCount; ++k) {
-    if (k > 0) art += "\f\n";
-    for (const std::string& line : frame(k)) art += line + "\n";
+    if (k) art += "\f\n";
+    for (const std::string& line : frame(turnOf(k))) art += line + "\n";
   }
   return writeOrCheck(argc, argv, artFile, art);
 }

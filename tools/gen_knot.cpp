@@ -1,9 +1,10 @@
-// Renders frames/art/knot.txt: a trefoil knot tied in a round tube, tumbling about an axis that
-// leans away from the eye. The tube is drawn as the spheres swept along the curve, z-buffered
-// at 4x8 samples per character cell; where one strand passes over another, the one behind is
-// cut back to leave a blank gap along both sides of the one in front. Cells are shaded from a
-// short ramp and the silhouette is drawn in line characters chosen by its direction.
-// Run from the repository root; with --check it compares instead of writing.
+// Renders frames/art/knot.txt: a trefoil knot tied in a round tube, floating face-on above its
+// shadow and turning about its own axis, a third of a turn a cycle. The tube is drawn as the
+// spheres swept along the curve, z-buffered at 4x8 samples per character cell; where one strand
+// passes over another, the one behind is cut back to leave a blank gap along both sides of the one
+// in front. Cells are shaded from a short ramp, and the tube's sides are outlined in line
+// characters chosen by their direction. Run from the repository root; with --check it compares
+// instead of writing.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -21,7 +22,7 @@ namespace {
 using raster::pi;
 using raster::Vec;
 
-constexpr int cols = 62;
+constexpr int cols = 61;
 constexpr int rows = 33;
 constexpr int frameCount = 40;
 constexpr int sx = 4, sy = 8;  // samples per cell: a sample is a quarter column square
@@ -46,23 +47,32 @@ Matrix rotationAbout(Vec3 axis, double angle) {
            {z * x * t - y * s, z * y * t + x * s, c + z * z * t}}};
 }
 
-// Deeper than the usual trefoil, so the strands pass farther apart and the tube can be thicker.
-constexpr double depth = 1.5;
 Vec3 trefoil(double t) {
-  return {std::sin(t) + 2 * std::sin(2 * t), std::cos(t) - 2 * std::cos(2 * t),
-          -depth * std::sin(3 * t)};
+  return {std::sin(t) + 2 * std::sin(2 * t), std::cos(t) - 2 * std::cos(2 * t), -std::sin(3 * t)};
 }
 
 constexpr int along = 1200;  // spheres along the curve, close enough that the tube is smooth
-constexpr double tubeRadius = 0.58;
+constexpr double tubeRadius = 0.45;
 // The camera looks along +z from the origin at the knot's centre, `distance` away.
 constexpr double distance = 14.0;
-constexpr double colsPerUnit = 7.7;  // at the knot's centre
-constexpr double centreCol = 30.5, centreRow = 16.5;
+constexpr double colsPerUnit = 8.0;  // at the knot's centre
+// Mid-canvas across, so the knot keeps a few columns clear of each side at every turn, and a
+// row clear above it and above the floor below it.
+constexpr double centreCol = 30.5, centreRow = 15.0;
 // Beyond the front strand's edge, how far the strand behind it is cut back, in cells.
-constexpr double gapCols = 2.0, gapRows = 1.8;
+constexpr double gapCols = 1.0, gapRows = 0.7;
 // Strands closer than this along the curve are the same strand bending, not a crossing.
 constexpr int apart = along / 8;
+
+bool sameStrand(int a, int b) {
+  const int steps = std::abs(a - b);
+  return std::min(steps, along - steps) <= apart;
+}
+
+// The knot has three lobes alike: a third of a turn about its axis brings it back to itself.
+// Over the cycle it turns that third, face-on, from a lobe up through a lobe down to a lobe up,
+// so every frame shows the whole trefoil, turned three degrees on from the last.
+Matrix turnOf(int k) { return rotationAbout({0, 0, 1}, pi + 2 * pi * k / frameCount / 3); }
 
 // A sample of the picture: the nearest sphere's index along the curve and its surface there.
 struct Sample {
@@ -77,7 +87,7 @@ struct Sphere {
   double depth, radius;
 };
 
-std::vector<Sample> rasterise(const Matrix& turn) {
+std::vector<Sphere> spheresOf(const Matrix& turn) {
   std::vector<Sphere> spheres;
   for (int n = 0; n < along; ++n) {
     const Vec3 p = turn * trefoil(2 * pi * n / along);
@@ -86,6 +96,11 @@ std::vector<Sample> rasterise(const Matrix& turn) {
     spheres.push_back(
         {{centreCol + scale * p.x, 2 * centreRow - scale * p.y}, z, tubeRadius * scale});
   }
+  return spheres;
+}
+
+std::vector<Sample> rasterise(const Matrix& turn) {
+  const std::vector<Sphere> spheres = spheresOf(turn);
   std::vector<Sample> samples(std::size_t(width) * height);
   constexpr double unit = 1.0 / sx;  // a sample's side, in columns
   // Visits the samples inside an ellipse round a sphere's centre.
@@ -117,133 +132,342 @@ std::vector<Sample> rasterise(const Matrix& turn) {
     const Sphere& s = spheres[n];
     within(s, s.radius + gapCols, s.radius + 2 * gapRows, [&](Sample& sample, double, double) {
       if (sample.strand < 0 || sample.depth <= s.depth) return;
-      const int steps = std::abs(sample.strand - n);
-      if (std::min(steps, along - steps) > apart) sample.cut = true;
+      if (!sameStrand(sample.strand, n)) sample.cut = true;
     });
   }
   return samples;
 }
 
-// Light from the upper left, in front; a little shine where it glances off toward the eye.
-const Vec3 light = normalized({-0.35, 0.45, -0.82});
-constexpr double ambient = 0.22;
+// Light from the upper left, mostly from the front, so every strand has a lit crest.
+const Vec3 light = normalized({-0.25, 0.35, -0.9});
+constexpr double ambient = 0.35;
 
 double brightness(Vec3 normal) {
   const double lambert = std::max(0.0, dot(normal, light));
   // The light reflected about the normal, against the direction to the eye (-z).
   const double reflected = 2 * lambert * normal.z - light.z;
   const double shine = std::pow(std::max(0.0, -reflected), 24);
-  return std::min(1.0, ambient + (1 - ambient) * std::pow(lambert, 1.4) + 0.35 * shine);
+  return std::min(1.0, ambient + (1 - ambient) * lambert + 0.3 * shine);
 }
 
-// Dark to bright, each a clear step more ink than the last.
-constexpr std::string_view ramp = ".:;=*#@";
+// Dark to bright, each a clear step more ink than the last; the darkest still reads as tube.
+constexpr std::string_view ramp = ";=*%#@";
 constexpr double filled = 0.45;    // the share of a cell the tube must cover to show there
 constexpr int smallestPiece = 12;  // cells; smaller scraps left between gaps are dropped
 
 struct Cell {
   double coverage = 0, light = 0;
+  double depth = 1e9;  // of the nearest surface the cell shows
+  int strand = -1;     // the strand of that surface
+  int cutStrand = -1;  // the strand cut back there, if the gap covers much of the cell
   bool shown = false;
 };
 
-std::string frame(int k) {
-  const Vec3 axis{0, std::sin(raster::radians(20)), -std::cos(raster::radians(20))};
-  const std::vector<Sample> samples = rasterise(rotationAbout(axis, 2 * pi * k / frameCount));
-  std::vector<Cell> cells(std::size_t(cols) * rows);
-  auto at = [](int x, int y) { return std::size_t(y) * cols + x; };
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < cols; ++x) {
-      int hits = 0;
-      double light = 0;
-      for (int j = y * sy; j < (y + 1) * sy; ++j) {
-        for (int i = x * sx; i < (x + 1) * sx; ++i) {
-          const Sample& s = samples[std::size_t(j) * width + i];
-          if (s.strand < 0 || s.cut) continue;
-          ++hits;
-          light += brightness(s.normal);
-        }
-      }
-      Cell& cell = cells[at(x, y)];
-      cell.coverage = double(hits) / (sx * sy);
-      cell.light = hits ? light / hits : 0;
-      cell.shown = cell.coverage >= filled;
+// The character cells of one frame, with the tests the clean-up passes share.
+class Cells {
+ public:
+  explicit Cells(const std::vector<Sample>& samples) : cells_(std::size_t(cols) * rows) {
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < cols; ++x) cells_[at(x, y)] = average(samples, x, y);
     }
   }
-  auto shown = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < cols && y < rows && cells[at(x, y)].shown;
-  };
-  // A cell that sticks out alone from the silhouette draws as a stray mark.
-  for (int pass = 0; pass < 2; ++pass) {
-    std::vector<std::size_t> spikes;
+
+  Cell& operator()(int x, int y) { return cells_[at(x, y)]; }
+  const Cell& operator()(int x, int y) const { return cells_[at(x, y)]; }
+  static bool inside(int x, int y) { return x >= 0 && y >= 0 && x < cols && y < rows; }
+  bool shown(int x, int y) const { return inside(x, y) && cells_[at(x, y)].shown; }
+
+  // Hides every shown cell that `doomed` picks, all judged before any is hidden.
+  template <class Test>
+  void hideWhere(Test doomed) {
+    std::vector<std::size_t> hidden;
     for (int y = 0; y < rows; ++y) {
       for (int x = 0; x < cols; ++x) {
-        const int neighbours =
-            shown(x - 1, y) + shown(x + 1, y) + shown(x, y - 1) + shown(x, y + 1);
-        if (shown(x, y) && neighbours <= 1) spikes.push_back(at(x, y));
+        if (shown(x, y) && doomed(x, y)) hidden.push_back(at(x, y));
       }
     }
-    for (const std::size_t spike : spikes) cells[spike].shown = false;
+    for (const std::size_t cell : hidden) cells_[cell].shown = false;
   }
-  // Scraps of a strand cut short on both sides by strands in front read as noise.
-  std::vector<bool> seen(cells.size(), false);
+
+ private:
+  static std::size_t at(int x, int y) { return std::size_t(y) * cols + x; }
+
+  static Cell average(const std::vector<Sample>& samples, int x, int y) {
+    int hits = 0, cuts = 0;
+    double light = 0, depth = 1e9;
+    int strand = -1, cutStrand = -1;
+    for (int j = y * sy; j < (y + 1) * sy; ++j) {
+      for (int i = x * sx; i < (x + 1) * sx; ++i) {
+        const Sample& s = samples[std::size_t(j) * width + i];
+        if (s.strand < 0) continue;
+        if (s.cut) {
+          ++cuts, cutStrand = s.strand;
+          continue;
+        }
+        ++hits;
+        light += brightness(s.normal);
+        if (s.depth < depth) depth = s.depth, strand = s.strand;
+      }
+    }
+    const double coverage = double(hits) / (sx * sy);
+    // A quarter of the cell cut back is enough to count it as the gap of that strand.
+    return {coverage,
+            hits ? light / hits : 0,
+            depth,
+            strand,
+            4 * cuts >= sx * sy ? cutStrand : -1,
+            coverage >= filled};
+  }
+
+  std::vector<Cell> cells_;
+};
+
+// Along a strand's top or bottom the tube covers about half of each cell, so a row there
+// would show some cells and not others and break into bits: short gaps in a row, where the tube
+// still covers a fair share and no strand in front is cut back, are filled.
+void fillEdgeGaps(Cells& cells) {
+  constexpr int widestGap = 3;
+  constexpr double fairShare = 0.2;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 1; x < cols; ++x) {
+      if (cells.shown(x, y) || !cells.shown(x - 1, y)) continue;
+      int end = x;
+      while (end < cols && !cells.shown(end, y) && end - x < widestGap) ++end;
+      if (!cells.shown(end, y)) continue;
+      bool covered = true;
+      for (int g = x; g < end; ++g) {
+        covered &= cells(g, y).coverage >= fairShare && cells(g, y).cutStrand < 0;
+      }
+      for (int g = x; covered && g < end; ++g) cells(g, y).shown = true;
+    }
+  }
+}
+
+// Filling a row's gaps can bring a strand up to the one crossing in front of it, where the two
+// would read as a junction: the strand behind gives way, so a blank cell always parts them.
+void partStrands(Cells& cells) {
+  cells.hideWhere([&](int x, int y) {
+    const Cell& cell = cells(x, y);
+    for (int j = -1; j <= 1; ++j) {
+      for (int i = -1; i <= 1; ++i) {
+        if (!cells.shown(x + i, y + j)) continue;
+        const Cell& other = cells(x + i, y + j);
+        if (!sameStrand(cell.strand, other.strand) && other.depth < cell.depth) return true;
+      }
+    }
+    return false;
+  });
+}
+
+// A cell that sticks out alone from the silhouette draws as a stray mark.
+void dropSpikes(Cells& cells) {
+  for (int pass = 0; pass < 2; ++pass) {
+    cells.hideWhere([&](int x, int y) {
+      return cells.shown(x - 1, y) + cells.shown(x + 1, y) + cells.shown(x, y - 1) +
+                 cells.shown(x, y + 1) <=
+             1;
+    });
+  }
+}
+
+// A strand cut back to a sliver a row or two high would draw as two outlines with nothing
+// between them: keep only cells that belong to a block of three by three, which every whole
+// strand holds.
+void dropSlivers(Cells& cells) {
+  auto block = [&](int x, int y) {
+    for (int j = 0; j < 3; ++j) {
+      for (int i = 0; i < 3; ++i) {
+        if (!cells.shown(x + i, y + j)) return false;
+      }
+    }
+    return true;
+  };
+  cells.hideWhere([&](int x, int y) {
+    for (int j = -2; j <= 0; ++j) {
+      for (int i = -2; i <= 0; ++i) {
+        if (block(x + i, y + j)) return false;
+      }
+    }
+    return true;
+  });
+}
+
+// The last row of a strand that covers little of its cells would hang below the strand as a
+// ragged fringe.
+void dropHangingRows(Cells& cells) {
+  cells.hideWhere([&](int x, int y) {
+    return cells(x, y).coverage < 0.7 && !cells.shown(x, y + 1) && cells.shown(x, y - 1);
+  });
+}
+
+// Scraps of a strand cut short on both sides by strands in front read as noise.
+void dropScraps(Cells& cells) {
+  std::vector<std::vector<bool>> seen(rows, std::vector<bool>(cols, false));
+  std::vector<std::pair<int, int>> doomed;
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < cols; ++x) {
-      if (!shown(x, y) || seen[at(x, y)]) continue;
+      if (!cells.shown(x, y) || seen[y][x]) continue;
       std::vector<std::pair<int, int>> piece{{x, y}}, todo{{x, y}};
-      seen[at(x, y)] = true;
+      seen[y][x] = true;
       while (!todo.empty()) {
         const auto [px, py] = todo.back();
         todo.pop_back();
         for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
           const int qx = px + dx, qy = py + dy;
-          if (shown(qx, qy) && !seen[at(qx, qy)]) {
-            seen[at(qx, qy)] = true;
+          if (cells.shown(qx, qy) && !seen[qy][qx]) {
+            seen[qy][qx] = true;
             piece.push_back({qx, qy});
             todo.push_back({qx, qy});
           }
         }
       }
-      if (int(piece.size()) < smallestPiece) {
-        for (const auto& [px, py] : piece) cells[at(px, py)].shown = false;
-      }
+      if (int(piece.size()) < smallestPiece)
+        doomed.insert(doomed.end(), piece.begin(), piece.end());
     }
   }
+  for (const auto& [x, y] : doomed) cells(x, y).shown = false;
+}
+
+std::vector<std::string> shaded(const Cells& cells) {
   std::vector<std::string> lines(rows, std::string(cols, ' '));
+  const int n = int(ramp.size());
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < cols; ++x) {
-      if (!shown(x, y)) continue;
-      const int n = int(ramp.size());
-      lines[y][x] = ramp[std::clamp(int(cells[at(x, y)].light * n), 0, n - 1)];
+      if (cells.shown(x, y)) lines[y][x] = ramp[std::clamp(int(cells(x, y).light * n), 0, n - 1)];
     }
   }
-  // The silhouette: every shown cell beside a blank one takes the line its edge runs along.
-  auto coverage = [&](int x, int y) { return shown(x, y) ? cells[at(x, y)].coverage : 0.0; };
-  std::vector<bool> edge(cells.size(), false);
+  return lines;
+}
+
+// How much of a cell the tube of `strand` covers; where that strand is cut back for one in
+// front, the gap counts as its tube, so the strand ends there without an outline across it.
+double coverOf(const Cells& cells, int x, int y, int strand) {
+  if (!Cells::inside(x, y)) return 0.0;
+  const Cell& c = cells(x, y);
+  if (c.shown) return c.coverage;
+  return c.cutStrand >= 0 && sameStrand(c.cutStrand, strand) ? 1.0 : 0.0;
+}
+
+// The outline: every shown cell on a steep side of the tube, beside the background, takes the
+// line its side runs along, from the way the tube's cover changes round it. Tops and bottoms
+// are left to the shading: underscores there would read as lines apart from the tube. A strand
+// cut back for one in front ends in its shading, without a line across it, so the gap counts as
+// tube there; the one in front is outlined along the gap.
+void outline(const Cells& cells, std::vector<std::string>& lines) {
+  auto cover = [&](int x, int y, int strand) { return coverOf(cells, x, y, strand); };
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < cols; ++x) {
-      if (!shown(x, y)) continue;
-      if (shown(x - 1, y) && shown(x + 1, y) && shown(x, y - 1) && shown(x, y + 1)) continue;
+      if (!cells.shown(x, y)) continue;
+      const int strand = cells(x, y).strand;
       double c[3][3];
       for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < 3; ++i) c[j][i] = coverage(x + i - 1, y + j - 1);
+        for (int i = 0; i < 3; ++i) c[j][i] = cover(x + i - 1, y + j - 1, strand);
       }
+      if (c[0][1] > 0 && c[2][1] > 0 && c[1][0] > 0 && c[1][2] > 0) continue;
       const double gx = (c[0][2] + 2 * c[1][2] + c[2][2]) - (c[0][0] + 2 * c[1][0] + c[2][0]);
       const double gy = ((c[2][0] + 2 * c[2][1] + c[2][2]) - (c[0][0] + 2 * c[0][1] + c[0][2])) / 2;
       const double g = std::hypot(gx, gy);
       if (g < 1e-9) continue;
-      raster::Stroke stroke = raster::closestStroke(raster::edgeInCell({gx / g, gy / g}, c[1][1]));
-      // A level edge is one underscore line: on top of the tube from the cell above it.
-      if (stroke.mark == '-' || stroke.mark == '_') stroke = {'_', {}, gy > 0};
-      if (stroke.above) {
-        if (y == 0 || shown(x, y - 1) || edge[at(x, y - 1)]) continue;
-        lines[y - 1][x] = stroke.mark;
-        edge[at(x, y - 1)] = true;
-      } else {
-        lines[y][x] = stroke.mark;
-        edge[at(x, y)] = true;
-      }
+      const char mark = raster::closestStroke(raster::edgeInCell({gx / g, gy / g}, c[1][1])).mark;
+      if (mark != '-' && mark != '_') lines[y][x] = mark;
     }
   }
+}
+
+// A row of tube with open space beside its end and above or below it is the rounded corner
+// of a top or a bottom: it ends in a slash, so a cap reads as the tube's curve, not a flat stub.
+void roundCorners(const Cells& cells, std::vector<std::string>& lines) {
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      if (!cells.shown(x, y)) continue;
+      const int strand = cells(x, y).strand;
+      auto open = [&](int i, int j) { return coverOf(cells, x + i, y + j, strand) == 0; };
+      if (open(-1, 0) == open(1, 0) || open(0, -1) == open(0, 1)) continue;
+      lines[y][x] = open(-1, 0) == open(0, -1) ? '/' : '\\';
+    }
+  }
+}
+
+// The top or bottom row of a strand, where it is much shorter than the row it caps, or only a
+// few cells long, would sit on the tube's curve as a stub or a scrap of outline: it goes.
+void dropStubs(Cells& cells) {
+  auto runEnd = [&](int x, int y) {
+    while (cells.shown(x, y)) ++x;
+    return x;
+  };
+  auto longestBeside = [&](int x0, int x1, int y) {
+    int longest = 0;
+    for (int x = x0; x < x1; ++x) {
+      if (!cells.shown(x, y)) continue;
+      int start = x;
+      while (cells.shown(start - 1, y)) --start;
+      longest = std::max(longest, runEnd(x, y) - start);
+      x = runEnd(x, y);
+    }
+    return longest;
+  };
+  cells.hideWhere([&](int x, int y) {
+    int start = x;
+    while (cells.shown(start - 1, y)) --start;
+    const int end = runEnd(x, y);
+    for (const int side : {-1, 1}) {
+      bool open = true;  // nothing of the knot beyond the run on this side
+      for (int i = start; i < end; ++i) open &= !cells.shown(i, y + side);
+      const int run = end - start, capped = longestBeside(start, end, y - side);
+      if (open && (5 * run < 2 * capped || (run <= 3 && run < capped))) return true;
+    }
+    return false;
+  });
+}
+
+// The floor below, a strip of it as wide as the canvas, seen from a little above. The knot's
+// shadow falls on it straight down, so it turns with the knot; it is drawn sparser than the
+// floor, as a shadow is darker.
+constexpr int floorTop = 30, floorRows = 3;
+constexpr double floorRowsPerUnit = 0.7;  // of depth on the floor
+constexpr char floorLit = ':', floorShaded = '.';
+
+// Whether the tube stands over a point of the floor, `deep` units behind the knot's centre.
+bool shadowed(const std::vector<Vec3>& curve, double across, double deep) {
+  return std::any_of(curve.begin(), curve.end(), [&](Vec3 p) {
+    const double dx = across - p.x, dz = deep - p.z;
+    return dx * dx + dz * dz <= tubeRadius * tubeRadius;
+  });
+}
+
+void drawFloor(const Matrix& turn, std::vector<std::string>& lines) {
+  std::vector<Vec3> curve;
+  for (int n = 0; n < along; ++n) curve.push_back(turn * trefoil(2 * pi * n / along));
+  constexpr double middle = floorTop + floorRows / 2.0;
+  for (int y = floorTop; y < floorTop + floorRows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      int shade = 0;
+      for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+          const double across = (x + (i + 0.5) / 3 - centreCol) / colsPerUnit;
+          const double deep = (middle - y - (j + 0.5) / 3) / floorRowsPerUnit;
+          shade += shadowed(curve, across, deep);
+        }
+      }
+      lines[y][x] = 2 * shade >= 9 ? floorShaded : floorLit;
+    }
+  }
+}
+
+std::string frame(int k) {
+  const Matrix turn = turnOf(k);
+  Cells cells(rasterise(turn));
+  fillEdgeGaps(cells);
+  partStrands(cells);
+  dropSpikes(cells);
+  dropSlivers(cells);
+  dropHangingRows(cells);
+  dropScraps(cells);
+  dropStubs(cells);
+  std::vector<std::string> lines = shaded(cells);
+  outline(cells, lines);
+  roundCorners(cells, lines);
+  drawFloor(turn, lines);
   std::string text;
   for (int y = 0; y < rows; ++y) {
     std::string& line = lines[y];

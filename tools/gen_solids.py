@@ -1,14 +1,15 @@
 """Renders the solid-object sets: donut and quaz. The knot and the coin have generators of their
 own, gen_knot.cpp and gen_coin.cpp: the knot samples finer than a character cell, and the coin
-is drawn in lines rather than lit.
+is outlined in lines over its fills.
 
 Run from the repository root: writes frames/art/{donut,quaz}.txt, or only the sets named as
 arguments. With --check, renders in memory and exits 1 if a committed file differs.
 
-Surfaces are sampled densely in object space once, then every frame rotates the samples,
-projects them with perspective into a z-buffer of character cells and maps the light of the
-nearest sample onto a ramp of characters. The letters of quaz are flat shapes, lit by a moving
-band instead.
+The donut is ray-traced: each character cell is split into smaller cells, a ray through each,
+all parallel, is stepped along the torus's distance field to the surface, and the light that
+point catches, shadowed where the torus itself stands in the way, is mapped onto a ramp of
+characters; its shadow on the floor is traced the same way, straight down. The letters of quaz
+are flat shapes, lit by a glint that sweeps across them instead.
 """
 import math
 import sys
@@ -17,9 +18,6 @@ from pathlib import Path
 import artfile
 
 ART_DIR = Path("frames/art")
-ASCII_RAMP = ".,-~:;=!*#$@"
-# Terminal cells are about twice as tall as they are wide.
-CELL_ASPECT = 2.0
 
 
 def normalized(x, y, z):
@@ -27,234 +25,343 @@ def normalized(x, y, z):
     return (x / length, y / length, z / length)
 
 
+def dot(a, b):
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
+
+
+def turned(rotation, v):
+    return tuple(dot(row, v) for row in rotation)
+
+
+def turned_back(rotation, v):
+    """The inverse of a rotation, whose inverse is its transpose."""
+    return tuple(sum(rotation[k][i] * v[k] for k in range(3)) for i in range(3))
+
+
 def rotation_x(angle):
     c, s = math.cos(angle), math.sin(angle)
     return ((1, 0, 0), (0, c, -s), (0, s, c))
 
 
-def rotation_z(angle):
-    c, s = math.cos(angle), math.sin(angle)
-    return ((c, -s, 0), (s, c, 0), (0, 0, 1))
-
-
-def product(a, b):
-    return tuple(tuple(sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)) for i in range(3))
-
-
-class Camera:
-    """Looks along +z from the origin; y points up on screen."""
-
-    def __init__(self, rows, cols, centre_row, centre_col, distance, cols_per_unit):
-        self.rows, self.cols = rows, cols
-        self.centre_row, self.centre_col = centre_row, centre_col
-        self.distance = distance
-        # Scales are taken at the object's centre, so a unit there spans cols_per_unit columns.
-        self.sx = cols_per_unit * distance
-        self.sy = cols_per_unit / CELL_ASPECT * distance
-
-
-def render(samples, rotation, camera, light):
-    """Per cell, the nearest surface as (nearness 1/z, cosine to the light, material), or None."""
-    (a, b, c), (d, e, f), (g, h, i) = rotation
-    lx, ly, lz = light
-    rows, cols = camera.rows, camera.cols
-    dist, sx, sy = camera.distance, camera.sx, camera.sy
-    cr, cc = camera.centre_row + 0.5, camera.centre_col + 0.5
-    nearest = [None] * (rows * cols)
-    floor = math.floor
-    for x, y, z, nx, ny, nz, material in samples:
-        wz = g * x + h * y + i * z + dist
-        tz = g * nx + h * ny + i * nz
-        ooz = 1.0 / wz
-        wx = a * x + b * y + c * z
-        wy = d * x + e * y + f * z
-        tx = a * nx + b * ny + c * nz
-        ty = d * nx + e * ny + f * nz
-        # Facing away from the eye: hidden by the front of a closed surface anyway.
-        if wx * tx + wy * ty + wz * tz > 0:
-            continue
-        col = floor(cc + sx * wx * ooz)
-        row = floor(cr - sy * wy * ooz)
-        if 0 <= row < rows and 0 <= col < cols:
-            at = row * cols + col
-            cell = nearest[at]
-            if cell is None or ooz > cell[0]:
-                nearest[at] = (ooz, tx * lx + ty * ly + tz * lz, material)
-    return [nearest[r * cols:(r + 1) * cols] for r in range(rows)]
-
-
-def to_lines(grid, ramp, shade):
-    """The cells as text, each lit by shade(cosine, material) in 0..1 and drawn from the ramp."""
-    top = len(ramp) - 1
-
-    def char(cell):
-        if cell is None:
-            return " "
-        return ramp[min(top, max(0, int(shade(cell[1], cell[2]) * len(ramp))))]
-
-    return ["".join(char(cell) for cell in row).rstrip() for row in grid]
-
-
-def diffuse(ambient):
-    return lambda cosine, material: ambient + (1.0 - ambient) * max(0.0, cosine)
-
-
 # --------------------------------------------------------------------------------------- donut
 
-DONUT_RAMP = ASCII_RAMP + "\u259a\u2593"
+DONUT_ROWS, DONUT_COLS = 23, 56
+# A plump ring, whose hole still opens a little when it is tipped halfway to edge-on.
+MAJOR, MINOR = 2.0, 0.8
+# The donut's centre in cells, and the columns a unit spans there. Its centre lies on a line
+# between two rows, so the ring turned one way is the mirror of the ring turned the other, row
+# for row, and keeps a row clear above it and a row above the floor below it.
+DONUT_CENTRE_ROW, DONUT_CENTRE_COL = 10.0, 28.0
+DONUT_SCALE = 6.4
+VIEW_DISTANCE = 16.0  # where the rays start, before the donut; they run parallel, along +z
+SPLIT = 3  # rays across and down each cell
+# Dark to bright, by about the ink each character lights. The darkest is a steady texture, so
+# the ring's shaded underside reads as surface rather than scattered marks.
+DONUT_RAMP = ":;!*=$#@"
+# Light from the upper left, mostly from the front, so the turned-away side still shows.
+DONUT_LIGHT = normalized(-0.45, 0.3, -0.85)
+DONUT_HALFWAY = normalized(DONUT_LIGHT[0], DONUT_LIGHT[1], DONUT_LIGHT[2] - 1)
+DONUT_AMBIENT = 0.3
+# A weaker light from the lower right, so the underside reads as solid when it turns up.
+DONUT_FILL = normalized(0.5, -0.7, -0.5)
+DONUT_FILL_SHARE = 0.22
+# A cell that spans this much depth shows where the near half of the ring passes in front of
+# the far half: drawn darker, it parts the two halves when the ring is seen almost edge-on.
+CREASE_DEPTH, CREASE_LIGHT = 0.9, 0.45
 
 
-def torus_samples(major, minor, around, across):
-    samples = []
-    for i in range(around):
-        theta = 2 * math.pi * i / around
-        ct, st = math.cos(theta), math.sin(theta)
-        for j in range(across):
-            phi = 2 * math.pi * j / across
-            cp, sp = math.cos(phi), math.sin(phi)
-            # Axis of the torus along y.
-            nx, ny, nz = cp * ct, sp, cp * st
-            ring = major + minor * cp
-            samples.append((ring * ct, minor * sp, ring * st, nx, ny, nz, None))
-    return samples
+def torus_distance(x, y, z):
+    """Distance from a point to the torus, whose axis is z, in its own coordinates."""
+    ring = math.sqrt(x * x + y * y) - MAJOR
+    return math.sqrt(ring * ring + z * z) - MINOR
+
+
+def march(origin, direction, limit):
+    """How far along the ray the torus is first met, or None."""
+    (ox, oy, oz), (dx, dy, dz) = origin, direction
+    t = 0.0
+    for _ in range(100):
+        near = torus_distance(ox + dx * t, oy + dy * t, oz + dz * t)
+        if near < 1e-4:
+            return t
+        t += near
+        if t > limit:
+            return None
+    return None
+
+
+def donut_brightness(point, rotation):
+    """0 to 1 at a point of the torus, in its own coordinates, as it is turned."""
+    x, y, z = point
+    around = math.sqrt(x * x + y * y)
+    own_normal = normalized(x - MAJOR * x / around, y - MAJOR * y / around, z)
+    normal = turned(rotation, own_normal)
+    lambert = max(0.0, dot(normal, DONUT_LIGHT))
+    if lambert > 0:
+        lifted = tuple(p + 0.01 * n for p, n in zip(point, own_normal))
+        if march(lifted, turned_back(rotation, DONUT_LIGHT), 4 * (MAJOR + MINOR)) is not None:
+            lambert *= 0.15
+    # The inside of the ring, facing the hole, sees less of the room's light.
+    facing_out = (around - MAJOR) / MINOR
+    occlusion = 0.62 + 0.19 * (1 + facing_out)
+    shine = max(0.0, dot(normal, DONUT_HALFWAY)) ** 30
+    fill = DONUT_FILL_SHARE * max(0.0, dot(normal, DONUT_FILL))
+    diffuse = DONUT_AMBIENT + (1 - DONUT_AMBIENT) * lambert + fill
+    return min(1.0, diffuse * occlusion + 0.35 * shine)
+
+
+def donut_cell(rotation, row, col):
+    """The brightness of each ray of a cell that meets the donut, and how far each went."""
+    lights, depths = [], []
+    direction = turned_back(rotation, (0.0, 0.0, 1.0))
+    for j in range(SPLIT):
+        for i in range(SPLIT):
+            across = (col + (i + 0.5) / SPLIT - DONUT_CENTRE_COL) / DONUT_SCALE
+            up = (DONUT_CENTRE_ROW - row - (j + 0.5) / SPLIT) * 2 / DONUT_SCALE
+            # Rays that miss the sphere round the donut miss the donut.
+            if across * across + up * up > (MAJOR + MINOR) ** 2:
+                continue
+            origin = turned_back(rotation, (across, up, -VIEW_DISTANCE))
+            t = march(origin, direction, 2 * VIEW_DISTANCE)
+            if t is None:
+                continue
+            point = tuple(o + d * t for o, d in zip(origin, direction))
+            lights.append(donut_brightness(point, rotation))
+            depths.append(t)
+    return lights, depths
+
+
+def donut_level(lights, depths):
+    """A cell shows the donut where half its rays meet it, lit as they are on average: its step
+    of the ramp, or None."""
+    if 2 * len(lights) < SPLIT * SPLIT:
+        return None
+    level = sum(lights) / len(lights)
+    if len(lights) == SPLIT * SPLIT and max(depths) - min(depths) > CREASE_DEPTH:
+        level *= CREASE_LIGHT
+    return min(len(DONUT_RAMP) - 1, int(level * len(DONUT_RAMP)))
+
+
+def without_flecks(levels):
+    """Where the light lies near a step of the ramp, cells flip between the two characters and
+    read as scattered marks: a cell one step off both neighbours in its row, which agree, takes
+    their step."""
+    for line in levels:
+        for col in range(1, len(line) - 1):
+            left, here, right = line[col - 1], line[col], line[col + 1]
+            if None not in (left, here, right) and left == right and abs(here - left) == 1:
+                line[col] = left
+    return levels
+
+
+# The floor below, a strip of it as wide as the canvas, seen from a little above. The donut's
+# shadow falls on it straight down, so it is as wide as the ring in every frame and as deep as
+# the ring lies flat, with the hole's light through it when the ring is level; it is drawn
+# sparser than the floor, as a shadow is darker.
+FLOOR_TOP, FLOOR_ROWS = 20, 3
+FLOOR_ROWS_PER_UNIT = 0.5  # of depth on the floor
+FLOOR_LIT, FLOOR_SHADED = ":", "."
+
+
+def shadowed(rotation, across, deep):
+    """Whether the ring stands over a point of the floor, `deep` units behind its centre."""
+    origin = turned_back(rotation, (across, -VIEW_DISTANCE, deep))
+    return march(origin, turned_back(rotation, (0.0, 1.0, 0.0)), 2 * VIEW_DISTANCE) is not None
+
+
+def floor_char(rotation, row, col):
+    if not FLOOR_TOP <= row < FLOOR_TOP + FLOOR_ROWS:
+        return None
+    middle = FLOOR_TOP + FLOOR_ROWS / 2
+    shade = 0
+    for j in range(SPLIT):
+        for i in range(SPLIT):
+            across = (col + (i + 0.5) / SPLIT - DONUT_CENTRE_COL) / DONUT_SCALE
+            deep = (middle - row - (j + 0.5) / SPLIT) / FLOOR_ROWS_PER_UNIT
+            shade += shadowed(rotation, across, deep)
+    return FLOOR_SHADED if 2 * shade >= SPLIT * SPLIT else FLOOR_LIT
+
+
+def donut_frame(rotation):
+    levels = without_flecks([[donut_level(*donut_cell(rotation, row, col))
+                              for col in range(DONUT_COLS)] for row in range(DONUT_ROWS)])
+    lines = []
+    for row, line in enumerate(levels):
+        chars = [DONUT_RAMP[level] if level is not None else floor_char(rotation, row, col) or " "
+                 for col, level in enumerate(line)]
+        lines.append("".join(chars).rstrip())
+    return "\n".join(lines)
 
 
 def donut_frames():
+    # Half a turn end over end brings the torus back to itself: 12 frames of 15 degrees, from
+    # face-on through edge-on, where the ring is level, to face-on from the other side.
     count = 12
-    rows, cols, distance, cols_per_unit = 23, 64, 8.0, 7.3
-    light = normalized(-0.45, 0.55, -0.7)
-    samples = torus_samples(2.0, 0.85, 360, 160)
-    shade = diffuse(0.06)
-    # Seen from well above its equator, so the hole stays open.
-    tilt = rotation_x(math.radians(60))
-    # The axis wobbles round a small cone: a turn about two axes that closes after one round,
-    # in steps of about 9 degrees, where a tumble through a half turn needs 15 a frame.
-    wobble = math.radians(18)
-    frames = []
-    for k in range(count):
-        phase = 2 * math.pi * k / count
-        rotation = product(tilt, product(rotation_z(wobble * math.cos(phase)),
-                                         rotation_x(wobble * math.sin(phase))))
-        # The top of the far rim stays on the first row, where its brightest band would blink
-        # if it moved; the height changes at the dim near side instead.
-        (_, _, _), (d, e, f), (g, h, i) = rotation
-        highest = max((d * x + e * y + f * z) / (g * x + h * y + i * z + distance)
-                      for x, y, z, *_ in samples)
-        camera = Camera(rows=rows, cols=cols, centre_row=0.0, centre_col=32.5,
-                        distance=distance, cols_per_unit=cols_per_unit)
-        camera.centre_row = camera.sy * highest - 0.2
-        grid = render(samples, rotation, camera, light)
-        frames.append("\n".join(to_lines(grid, DONUT_RAMP, shade)))
-    return frames
+    return [donut_frame(rotation_x(math.radians(15 * k))) for k in range(count)]
 
 
 # ---------------------------------------------------------------------------------------- quaz
 
 QUAZ_ROWS, QUAZ_COLS = 33, 99
-LETTER_TOP, LETTER_HEIGHT = 2, 28
-LETTER_WIDTH, LETTER_GAP, LETTER_LEFT = 22, 3, 1
-STROKE_X, STROKE_Y = 5.0, 3.0  # one stroke's thickness, in columns and in rows
-# The letters rest in a medium shade, not the light one, whose sparse dots read as grain;
-# the band of light brightens them to full blocks.
-BLOCK_RAMP = "\u2592\u2593\u2588"
+LETTER_TOP, LETTER_HEIGHT = 4, 24
+# Each letter's left column and width; A is widest, so the counter above its bar stays open.
+LETTERS = (("Q", 5, 19), ("U", 27, 19), ("A", 49, 22), ("Z", 74, 19))
+STEM, BAR = 5.0, 3.0  # a stroke's thickness: columns across an upright, rows across a bar
+# The letters rest in a medium shade, not the light one, whose sparse dots read as grain; the
+# glint brightens them to full blocks. The plate round them is the light shade.
+LETTER_REST, LETTER_GLOW, LETTER_GLINT = "\u2592", "\u2593", "\u2588"
+PLATE = "\u2591"
+PLATE_SIDE = 2  # columns of each side of the plate; its top and bottom are a row each
 
 
-def segment_distance(px, py, ax, ay, bx, by):
-    dx, dy = bx - ax, by - ay
-    u = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
-    return math.hypot(px - (ax + u * dx), py - (ay + u * dy))
+def rounded_box_distance(x, y, half_width, half_height, corner):
+    """Signed distance from a box centred on the origin whose corners are rounded."""
+    qx, qy = abs(x) - half_width + corner, abs(y) - half_height + corner
+    outside = math.hypot(max(qx, 0.0), max(qy, 0.0))
+    return outside + min(max(qx, qy), 0.0) - corner
 
 
-def letter_covers(letter, x, y):
-    """Whether point (x, y) of a letter box is inked; x and y run 0..1 inside it, y downwards.
-    Only the tail of the Q reaches outside the box."""
-    w = LETTER_WIDTH
-    # Rows are stretched to column units, so every stroke is STROKE_X columns thick.
-    h = LETTER_HEIGHT * STROKE_X / STROKE_Y
-    px, py = x * w, y * h
-    half = STROKE_X / 2
+def ring_covers(x, y, left, width, top, height, corner):
+    """A rounded ring one stroke thick; y is stretched by STEM / BAR so the stroke is even."""
+    stretch = STEM / BAR
+    d = rounded_box_distance(x - (left + width / 2), (y - (top + height / 2)) * stretch,
+                             width / 2, height / 2 * stretch, corner)
+    return -STEM <= d <= 0
 
-    def near(ax, ay, bx, by, reach=half):
-        return segment_distance(px, py, ax * w, ay * h, bx * w, by * h) <= reach
 
-    if letter == "Q":
-        # A stadium standing on end, broken where its tail runs out through it and below the
-        # baseline: a tail that stayed inside the ring would read as an O.
-        tail = (0.56, 0.74, 0.92, 1.02)
-        if near(*tail):
-            return True
-        radius = w / 2 - half
-        reach = max(0.0, abs(py - 0.46 * h) - (0.46 * h - half - radius))
-        ring = abs(math.hypot(px - w / 2, reach) - radius) <= half
-        return ring and not near(*tail, reach=half + 1.5)
-    if not (0 <= x < 1 and 0 <= y < 1):
+def q_covers(x, y, left, width):
+    top, height = LETTER_TOP, LETTER_HEIGHT
+    # The tail crosses the closed bowl's lower right and ends below the baseline.
+    down = y - (top + 17.5)
+    if 0 <= down <= 8.5 and abs(x - (left + 9.5 + 1.5 * down)) <= 2.4:
+        return True
+    return ring_covers(x, y, left, width, top, height, corner=9.0)
+
+
+def u_covers(x, y, left, width):
+    top, height = LETTER_TOP, LETTER_HEIGHT
+    if y < top:
         return False
-    if letter == "U":
-        radius = w / 2 - half
-        bottom = h - half - radius
-        if py <= bottom:
-            return abs(abs(px - w / 2) - radius) <= half
-        return abs(math.hypot(px - w / 2, py - bottom) - radius) <= half
-    if letter == "A":
-        return (near(0.5, 0.06, 0.1, 0.95) or near(0.5, 0.06, 0.9, 0.95)
-                or near(0.26, 0.64, 0.74, 0.64) or near(0.45, 0.06, 0.55, 0.06))
-    if letter == "Z":
-        return (near(0.12, 0.05, 0.88, 0.05) or near(0.12, 0.95, 0.88, 0.95)
-                or near(0.86, 0.07, 0.14, 0.93))
-    raise ValueError(letter)
+    # A ring reaching far above the top, whose upper half the top cuts off.
+    return ring_covers(x, y, left, width, top - height, 2 * height, corner=width / 2)
+
+
+def a_covers(x, y, left, width):
+    top, height = LETTER_TOP, LETTER_HEIGHT
+    if not top <= y <= top + height:
+        return False
+    apex, leg = 4.0, 5.0  # the flat top's width; a leg's width along a row
+    spread = (width - apex) / 2 * (y - top) / height
+    outer_left = left + (width - apex) / 2 - spread
+    outer_right = left + (width + apex) / 2 + spread
+    if not outer_left <= x <= outer_right:
+        return False
+    inside = outer_left + leg < x < outer_right - leg
+    bar = top + 15.0 <= y <= top + 18.0
+    return not inside or bar
+
+
+def z_covers(x, y, left, width):
+    top, height = LETTER_TOP, LETTER_HEIGHT
+    if not (left <= x <= left + width and top <= y <= top + height):
+        return False
+    if y <= top + BAR or y >= top + height - BAR:
+        return True
+    diagonal = 6.0  # its width along a row
+    t = (y - (top + BAR)) / (height - 2 * BAR)
+    right = left + width - (width - diagonal) * t
+    return right - diagonal <= x <= right
+
+
+COVERS = {"Q": q_covers, "U": u_covers, "A": a_covers, "Z": z_covers}
 
 
 def quaz_mask():
-    """Ink per cell, from 4x4 samples in each cell."""
+    """Ink per cell: the cells a letter covers at least half of, from 4x4 samples in each."""
     mask = [[False] * QUAZ_COLS for _ in range(QUAZ_ROWS)]
-    for index, letter in enumerate("QUAZ"):
-        left = LETTER_LEFT + index * (LETTER_WIDTH + LETTER_GAP)
-        # The whole height of the canvas and a column either side: room for the tail of the Q.
+    for letter, left, width in LETTERS:
+        covers = COVERS[letter]
+        # A few columns past the box on the right: room for the tail of the Q.
         for row in range(QUAZ_ROWS):
-            for col in range(max(0, left - 1), min(QUAZ_COLS, left + LETTER_WIDTH + 1)):
-                hits = 0
-                for sy in range(4):
-                    for sx in range(4):
-                        x = (col - left + (sx + 0.5) / 4) / LETTER_WIDTH
-                        y = (row - LETTER_TOP + (sy + 0.5) / 4) / LETTER_HEIGHT
-                        hits += letter_covers(letter, x, y)
-                if hits >= 8:
-                    mask[row][col] = True
+            for col in range(left - 1, left + width + 4):
+                hits = sum(covers(col + (i + 0.5) / 4, row + (j + 0.5) / 4, left, width)
+                           for j in range(4) for i in range(4))
+                mask[row][col] |= hits >= 8
     return mask
 
 
-def band_level(ahead):
-    """Light (0..2) at a distance ahead of the band's centre; it fades slowly behind."""
-    if ahead > 0:
-        return 2 if ahead <= 7 else 1 if ahead <= 11 else 0
-    return 2 if ahead >= -12 else 1 if ahead >= -24 else 0
+def on_plate(row, col):
+    """The plate's frame: a light border the whole width, which keeps the word off the edges."""
+    width = QUAZ_COLS - 1
+    if col >= width:
+        return False
+    return row in (0, QUAZ_ROWS - 1) or col < PLATE_SIDE or col >= width - PLATE_SIDE
+
+
+# The glint: a slim slanted stripe, a bright core between softer edges, that crosses the word
+# once a cycle without stopping; as it leaves the Z the next one enters at the foot of the Q.
+GLINT_CORE, GLINT_EDGE = 4.0, 2.0  # columns along a row
+# Columns it leans right for every row down: slanted across the Z's diagonal, not along it.
+GLINT_LEAN = 1.0
+GLINT_PERIOD = 119.0  # columns between one glint and the next
+
+
+def glint_char(ahead):
+    """The shade of a letter's cell `ahead` columns ahead of the glint's centre line."""
+    distance = abs((ahead + GLINT_PERIOD / 2) % GLINT_PERIOD - GLINT_PERIOD / 2)
+    if distance <= GLINT_CORE / 2:
+        return LETTER_GLINT
+    return LETTER_GLOW if distance <= GLINT_CORE / 2 + GLINT_EDGE else LETTER_REST
+
+
+def without_specks(cells, smallest=5):
+    """Unlit again, the bits of glint that touch a corner alone: they read as stray blocks."""
+    rows, cols = len(cells), len(cells[0])
+    seen = set()
+    for row in range(rows):
+        for col in range(cols):
+            if cells[row][col] not in (LETTER_GLOW, LETTER_GLINT) or (row, col) in seen:
+                continue
+            piece, todo = [], [(row, col)]
+            seen.add((row, col))
+            while todo:
+                r, c = todo.pop()
+                piece.append((r, c))
+                for nr, nc in ((r + 1, c), (r - 1, c), (r, c + 1), (r, c - 1)):
+                    if (0 <= nr < rows and 0 <= nc < cols and (nr, nc) not in seen
+                            and cells[nr][nc] in (LETTER_GLOW, LETTER_GLINT)):
+                        seen.add((nr, nc))
+                        todo.append((nr, nc))
+            if len(piece) < smallest:
+                for r, c in piece:
+                    cells[r][c] = LETTER_REST
+    return cells
+
+
+def quaz_frame(mask, centre):
+    cells = []
+    for row in range(QUAZ_ROWS):
+        line = []
+        for col in range(QUAZ_COLS):
+            if on_plate(row, col):
+                line.append(PLATE)
+            elif not mask[row][col]:
+                line.append(" ")
+            else:
+                lean = GLINT_LEAN * (row - QUAZ_ROWS / 2)
+                line.append(glint_char(col + 0.5 - lean - centre))
+        cells.append(line)
+    return "\n".join("".join(line).rstrip() for line in without_specks(cells))
 
 
 def quaz_frames():
     count = 14
     mask = quaz_mask()
-    # Wider than the word, so each sweep ends before the next one enters on the left.
-    period, start = 126, -18
-    slant = 0.35
-    frames = []
-    for k in range(count):
-        centre = start + period * k // count
-        lines = []
-        for row in range(QUAZ_ROWS):
-            line = []
-            for col in range(QUAZ_COLS):
-                if not mask[row][col]:
-                    line.append(" ")
-                    continue
-                ahead = (col + slant * (row - QUAZ_ROWS / 2) - centre + period / 2) % period
-                line.append(BLOCK_RAMP[band_level(ahead - period / 2)])
-            lines.append("".join(line).rstrip())
-        frames.append("\n".join(lines))
-    return frames
+    # The first frame falls between two sweeps; the glint enters at the foot of the Q next.
+    return [quaz_frame(mask, -8 + GLINT_PERIOD * k / count) for k in range(count)]
 
 
 # ----------------------------------------------------------------------------------------
-
 SETS = {"donut": donut_frames, "quaz": quaz_frames}
 
 
