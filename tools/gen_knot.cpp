@@ -1,10 +1,10 @@
-// Renders frames/art/knot.txt: a trefoil knot tied in a round tube, floating face-on above its
-// shadow and turning about its own axis, a third of a turn a cycle. The tube is drawn as the
-// spheres swept along the curve, z-buffered at 4x8 samples per character cell; where one strand
-// passes over another, the one behind is cut back to leave a blank gap along both sides of the one
-// in front. Cells are shaded from a short ramp, and the tube's sides are outlined in line
-// characters chosen by their direction. Run from the repository root; with --check it compares
-// instead of writing.
+// Renders frames/art/knot.txt: a trefoil knot tied in a round tube, seen nearly face-on, that
+// turns about its own axis while its plane wobbles round, so it always shows its three lobes
+// and its crossings. The tube is drawn as the spheres swept along the curve, z-buffered at 4x8
+// samples per character cell; where one strand passes over another, the one behind is cut
+// back to leave a blank gap along both sides of the one in front. Cells are shaded from a
+// short ramp, and the tube's outline is drawn in line characters chosen by its direction.
+// Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -22,7 +22,7 @@ namespace {
 using raster::pi;
 using raster::Vec;
 
-constexpr int cols = 61;
+constexpr int cols = 62;
 constexpr int rows = 33;
 constexpr int frameCount = 40;
 constexpr int sx = 4, sy = 8;  // samples per cell: a sample is a quarter column square
@@ -47,18 +47,26 @@ Matrix rotationAbout(Vec3 axis, double angle) {
            {z * x * t - y * s, z * y * t + x * s, c + z * z * t}}};
 }
 
+Matrix product(const Matrix& a, const Matrix& b) {
+  Matrix m;
+  for (int i = 0; i < 3; ++i) {
+    const Vec3 column[3] = {
+        {b[0].x, b[1].x, b[2].x}, {b[0].y, b[1].y, b[2].y}, {b[0].z, b[1].z, b[2].z}};
+    m[i] = {dot(a[i], column[0]), dot(a[i], column[1]), dot(a[i], column[2])};
+  }
+  return m;
+}
+
 Vec3 trefoil(double t) {
   return {std::sin(t) + 2 * std::sin(2 * t), std::cos(t) - 2 * std::cos(2 * t), -std::sin(3 * t)};
 }
 
 constexpr int along = 1200;  // spheres along the curve, close enough that the tube is smooth
-constexpr double tubeRadius = 0.45;
+constexpr double tubeRadius = 0.4;
 // The camera looks along +z from the origin at the knot's centre, `distance` away.
 constexpr double distance = 14.0;
-constexpr double colsPerUnit = 8.0;  // at the knot's centre
-// Mid-canvas across, so the knot keeps a few columns clear of each side at every turn, and a
-// row clear above it and above the floor below it.
-constexpr double centreCol = 30.5, centreRow = 15.0;
+constexpr double colsPerUnit = 8.2;  // at the knot's centre
+constexpr double centreCol = 30.5, centreRow = 16.5;
 // Beyond the front strand's edge, how far the strand behind it is cut back, in cells.
 constexpr double gapCols = 1.0, gapRows = 0.7;
 // Strands closer than this along the curve are the same strand bending, not a crossing.
@@ -70,9 +78,17 @@ bool sameStrand(int a, int b) {
 }
 
 // The knot has three lobes alike: a third of a turn about its axis brings it back to itself.
-// Over the cycle it turns that third, face-on, from a lobe up through a lobe down to a lobe up,
-// so every frame shows the whole trefoil, turned three degrees on from the last.
-Matrix turnOf(int k) { return rotationAbout({0, 0, 1}, pi + 2 * pi * k / frameCount / 3); }
+// Over the cycle it turns that third while its plane, tipped a little toward the eye, wobbles
+// once round, the way a spun plate rolls on its rim; so every frame is near face-on and moves
+// only a few degrees.
+constexpr double tip = 15 * pi / 180;
+
+Matrix turnOf(int k) {
+  const double phase = 2 * pi * k / frameCount;
+  const Matrix spin = rotationAbout({0, 0, 1}, phase / 3);
+  const Matrix wobble = rotationAbout({std::cos(phase), std::sin(phase), 0}, tip);
+  return product(wobble, spin);
+}
 
 // A sample of the picture: the nearest sphere's index along the curve and its surface there.
 struct Sample {
@@ -157,8 +173,7 @@ constexpr int smallestPiece = 12;  // cells; smaller scraps left between gaps ar
 
 struct Cell {
   double coverage = 0, light = 0;
-  double depth = 1e9;  // of the nearest surface the cell shows
-  int strand = -1;     // the strand of that surface
+  int strand = -1;     // a strand the cell shows
   int cutStrand = -1;  // the strand cut back there, if the gap covers much of the cell
   bool shown = false;
 };
@@ -194,7 +209,7 @@ class Cells {
 
   static Cell average(const std::vector<Sample>& samples, int x, int y) {
     int hits = 0, cuts = 0;
-    double light = 0, depth = 1e9;
+    double light = 0;
     int strand = -1, cutStrand = -1;
     for (int j = y * sy; j < (y + 1) * sy; ++j) {
       for (int i = x * sx; i < (x + 1) * sx; ++i) {
@@ -204,60 +219,18 @@ class Cells {
           ++cuts, cutStrand = s.strand;
           continue;
         }
-        ++hits;
+        ++hits, strand = s.strand;
         light += brightness(s.normal);
-        if (s.depth < depth) depth = s.depth, strand = s.strand;
       }
     }
     const double coverage = double(hits) / (sx * sy);
     // A quarter of the cell cut back is enough to count it as the gap of that strand.
-    return {coverage,
-            hits ? light / hits : 0,
-            depth,
-            strand,
-            4 * cuts >= sx * sy ? cutStrand : -1,
+    return {coverage, hits ? light / hits : 0, strand, 4 * cuts >= sx * sy ? cutStrand : -1,
             coverage >= filled};
   }
 
   std::vector<Cell> cells_;
 };
-
-// Along a strand's top or bottom the tube covers about half of each cell, so a row there
-// would show some cells and not others and break into bits: short gaps in a row, where the tube
-// still covers a fair share and no strand in front is cut back, are filled.
-void fillEdgeGaps(Cells& cells) {
-  constexpr int widestGap = 3;
-  constexpr double fairShare = 0.2;
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 1; x < cols; ++x) {
-      if (cells.shown(x, y) || !cells.shown(x - 1, y)) continue;
-      int end = x;
-      while (end < cols && !cells.shown(end, y) && end - x < widestGap) ++end;
-      if (!cells.shown(end, y)) continue;
-      bool covered = true;
-      for (int g = x; g < end; ++g) {
-        covered &= cells(g, y).coverage >= fairShare && cells(g, y).cutStrand < 0;
-      }
-      for (int g = x; covered && g < end; ++g) cells(g, y).shown = true;
-    }
-  }
-}
-
-// Filling a row's gaps can bring a strand up to the one crossing in front of it, where the two
-// would read as a junction: the strand behind gives way, so a blank cell always parts them.
-void partStrands(Cells& cells) {
-  cells.hideWhere([&](int x, int y) {
-    const Cell& cell = cells(x, y);
-    for (int j = -1; j <= 1; ++j) {
-      for (int i = -1; i <= 1; ++i) {
-        if (!cells.shown(x + i, y + j)) continue;
-        const Cell& other = cells(x + i, y + j);
-        if (!sameStrand(cell.strand, other.strand) && other.depth < cell.depth) return true;
-      }
-    }
-    return false;
-  });
-}
 
 // A cell that sticks out alone from the silhouette draws as a stray mark.
 void dropSpikes(Cells& cells) {
@@ -292,8 +265,8 @@ void dropSlivers(Cells& cells) {
   });
 }
 
-// The last row of a strand that covers little of its cells would hang below the strand as a
-// ragged fringe.
+// The last row of a strand that covers little of its cells would hang below the strand's
+// outline, which an underscore draws at the bottom of the row above.
 void dropHangingRows(Cells& cells) {
   cells.hideWhere([&](int x, int y) {
     return cells(x, y).coverage < 0.7 && !cells.shown(x, y + 1) && cells.shown(x, y - 1);
@@ -339,22 +312,19 @@ std::vector<std::string> shaded(const Cells& cells) {
   return lines;
 }
 
-// How much of a cell the tube of `strand` covers; where that strand is cut back for one in
-// front, the gap counts as its tube, so the strand ends there without an outline across it.
-double coverOf(const Cells& cells, int x, int y, int strand) {
-  if (!Cells::inside(x, y)) return 0.0;
-  const Cell& c = cells(x, y);
-  if (c.shown) return c.coverage;
-  return c.cutStrand >= 0 && sameStrand(c.cutStrand, strand) ? 1.0 : 0.0;
-}
-
-// The outline: every shown cell on a steep side of the tube, beside the background, takes the
-// line its side runs along, from the way the tube's cover changes round it. Tops and bottoms
-// are left to the shading: underscores there would read as lines apart from the tube. A strand
-// cut back for one in front ends in its shading, without a line across it, so the gap counts as
-// tube there; the one in front is outlined along the gap.
+// The outline: every shown cell beside the background takes the line its edge runs along,
+// from the way the tube's cover changes round it. A strand cut back for one in front ends in
+// its shading, without a line across it, so the gap counts as tube there; the one in front is
+// outlined along the gap. An underscore lies at the bottom of its cell, so a top edge takes it
+// in the blank cell above, and a bottom edge in its last cell.
 void outline(const Cells& cells, std::vector<std::string>& lines) {
-  auto cover = [&](int x, int y, int strand) { return coverOf(cells, x, y, strand); };
+  auto cover = [&](int x, int y, int strand) {
+    if (!Cells::inside(x, y)) return 0.0;
+    const Cell& c = cells(x, y);
+    if (c.shown) return c.coverage;
+    return c.cutStrand >= 0 && sameStrand(c.cutStrand, strand) ? 1.0 : 0.0;
+  };
+  std::vector<std::vector<bool>> edge(rows, std::vector<bool>(cols, false));
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < cols; ++x) {
       if (!cells.shown(x, y)) continue;
@@ -368,106 +338,28 @@ void outline(const Cells& cells, std::vector<std::string>& lines) {
       const double gy = ((c[2][0] + 2 * c[2][1] + c[2][2]) - (c[0][0] + 2 * c[0][1] + c[0][2])) / 2;
       const double g = std::hypot(gx, gy);
       if (g < 1e-9) continue;
-      const char mark = raster::closestStroke(raster::edgeInCell({gx / g, gy / g}, c[1][1])).mark;
-      if (mark != '-' && mark != '_') lines[y][x] = mark;
-    }
-  }
-}
-
-// A row of tube with open space beside its end and above or below it is the rounded corner
-// of a top or a bottom: it ends in a slash, so a cap reads as the tube's curve, not a flat stub.
-void roundCorners(const Cells& cells, std::vector<std::string>& lines) {
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < cols; ++x) {
-      if (!cells.shown(x, y)) continue;
-      const int strand = cells(x, y).strand;
-      auto open = [&](int i, int j) { return coverOf(cells, x + i, y + j, strand) == 0; };
-      if (open(-1, 0) == open(1, 0) || open(0, -1) == open(0, 1)) continue;
-      lines[y][x] = open(-1, 0) == open(0, -1) ? '/' : '\\';
-    }
-  }
-}
-
-// The top or bottom row of a strand, where it is much shorter than the row it caps, or only a
-// few cells long, would sit on the tube's curve as a stub or a scrap of outline: it goes.
-void dropStubs(Cells& cells) {
-  auto runEnd = [&](int x, int y) {
-    while (cells.shown(x, y)) ++x;
-    return x;
-  };
-  auto longestBeside = [&](int x0, int x1, int y) {
-    int longest = 0;
-    for (int x = x0; x < x1; ++x) {
-      if (!cells.shown(x, y)) continue;
-      int start = x;
-      while (cells.shown(start - 1, y)) --start;
-      longest = std::max(longest, runEnd(x, y) - start);
-      x = runEnd(x, y);
-    }
-    return longest;
-  };
-  cells.hideWhere([&](int x, int y) {
-    int start = x;
-    while (cells.shown(start - 1, y)) --start;
-    const int end = runEnd(x, y);
-    for (const int side : {-1, 1}) {
-      bool open = true;  // nothing of the knot beyond the run on this side
-      for (int i = start; i < end; ++i) open &= !cells.shown(i, y + side);
-      const int run = end - start, capped = longestBeside(start, end, y - side);
-      if (open && (5 * run < 2 * capped || (run <= 3 && run < capped))) return true;
-    }
-    return false;
-  });
-}
-
-// The floor below, a strip of it as wide as the canvas, seen from a little above. The knot's
-// shadow falls on it straight down, so it turns with the knot; it is drawn sparser than the
-// floor, as a shadow is darker.
-constexpr int floorTop = 30, floorRows = 3;
-constexpr double floorRowsPerUnit = 0.7;  // of depth on the floor
-constexpr char floorLit = ':', floorShaded = '.';
-
-// Whether the tube stands over a point of the floor, `deep` units behind the knot's centre.
-bool shadowed(const std::vector<Vec3>& curve, double across, double deep) {
-  return std::any_of(curve.begin(), curve.end(), [&](Vec3 p) {
-    const double dx = across - p.x, dz = deep - p.z;
-    return dx * dx + dz * dz <= tubeRadius * tubeRadius;
-  });
-}
-
-void drawFloor(const Matrix& turn, std::vector<std::string>& lines) {
-  std::vector<Vec3> curve;
-  for (int n = 0; n < along; ++n) curve.push_back(turn * trefoil(2 * pi * n / along));
-  constexpr double middle = floorTop + floorRows / 2.0;
-  for (int y = floorTop; y < floorTop + floorRows; ++y) {
-    for (int x = 0; x < cols; ++x) {
-      int shade = 0;
-      for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < 3; ++i) {
-          const double across = (x + (i + 0.5) / 3 - centreCol) / colsPerUnit;
-          const double deep = (middle - y - (j + 0.5) / 3) / floorRowsPerUnit;
-          shade += shadowed(curve, across, deep);
-        }
+      raster::Stroke stroke = raster::closestStroke(raster::edgeInCell({gx / g, gy / g}, c[1][1]));
+      if (stroke.mark == '-' || stroke.mark == '_') stroke = {'_', {}, gy > 0};
+      if (stroke.above) {
+        if (y == 0 || cells.shown(x, y - 1) || edge[y - 1][x]) continue;
+        lines[y - 1][x] = stroke.mark;
+        edge[y - 1][x] = true;
+      } else {
+        lines[y][x] = stroke.mark;
+        edge[y][x] = true;
       }
-      lines[y][x] = 2 * shade >= 9 ? floorShaded : floorLit;
     }
   }
 }
 
 std::string frame(int k) {
-  const Matrix turn = turnOf(k);
-  Cells cells(rasterise(turn));
-  fillEdgeGaps(cells);
-  partStrands(cells);
+  Cells cells(rasterise(turnOf(k)));
   dropSpikes(cells);
   dropSlivers(cells);
   dropHangingRows(cells);
   dropScraps(cells);
-  dropStubs(cells);
   std::vector<std::string> lines = shaded(cells);
   outline(cells, lines);
-  roundCorners(cells, lines);
-  drawFloor(turn, lines);
   std::string text;
   for (int y = 0; y < rows; ++y) {
     std::string& line = lines[y];
