@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "artfile.hpp"
+#include "write_or_check.hpp"
 #include "raster.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "artfile.hpp"
+#include "write_or_check.hpp"
 #include "raster.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "artfile.hpp"
+#include "write_or_check.hpp"
 #include "raster.hpp"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "artfile.hpp"
+#include "write_or_check.hpp"
 #include "raster.hpp"
 
 namespace {
