@@ -7,8 +7,8 @@ the README. Run it again whenever a set's art changes:
     tools/gallery.py --check    exits 1, naming the set, when the page or a picture is missing
                                 or was drawn from other art (needs no Pillow)
 
-The pictures are animated PNGs of few colours, small enough to keep in the repository (a few
-hundred kB in all); large sets are drawn a pixel or two a cell, as blocks of their characters'
+The pictures are animated PNGs of few colours, small enough to keep in the repository (about a
+megabyte in all); large sets are drawn a pixel or two a cell, as blocks of their characters'
 ink. Each picture carries a fingerprint of the art it was drawn from, which --check compares.
 A frame that ends part-way through redrawing the screen (a recording cut into frames of a fixed
 number of rows) is shown by the last whole picture it drew: the screen as it stood when the
