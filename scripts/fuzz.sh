@@ -82,5 +82,12 @@ if ((${#failed[@]} > 0)); then
       "$findings/$target.log" >&2 || true
   done
 fi
-echo "${#targets[@]} targets fuzzed for ${seconds} s each, ${#failed[@]} failed"
+# The last line is the stage's summary: it names what failed, and how.
+reasons=()
+for target in "${failed[@]}"; do
+  reason=$(grep -m 1 -h -o -E 'property broken: .*|ERROR: [A-Za-z]+: [a-z-]+|runtime error: .*' \
+    "$findings/$target.log" || true)
+  reasons+=("$target (${reason:-see its log})")
+done
+echo "${#targets[@]} targets fuzzed for ${seconds} s each, ${#failed[@]} failed${reasons[*]:+: ${reasons[*]}}"
 ((${#failed[@]} == 0))
