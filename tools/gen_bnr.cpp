@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "write_or_check.hpp"
 #include "raster.hpp"
+#include "write_or_check.hpp"
 
 namespace {
 

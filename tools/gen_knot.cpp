@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "write_or_check.hpp"
 #include "raster.hpp"
+#include "write_or_check.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "write_or_check.hpp"
 #include "raster.hpp"
+#include "write_or_check.hpp"
 
 namespace {
 
