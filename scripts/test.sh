@@ -35,7 +35,14 @@ run_ctest() {
 }
 
 stage_format() {
-  git ls-files '*.cpp' '*.hpp' | tr '\n' '\0' | xargs -0 clang-format --dry-run --Werror
+  local unformatted=()
+  while IFS= read -r file; do
+    clang-format --dry-run --Werror "$file" || unformatted+=("$file")
+  done < <(git ls-files '*.cpp' '*.hpp')
+  if ((${#unformatted[@]} > 0)); then
+    echo "${#unformatted[@]} files need clang-format -i: ${unformatted[*]}"
+    return 1
+  fi
   echo "$(git ls-files '*.cpp' '*.hpp' | wc -l) files formatted"
 }
 
