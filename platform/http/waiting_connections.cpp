@@ -41,6 +41,10 @@ bool hasUnreadInput(Connection& connection) {
   return ::ioctl(connection.socket.native_handle(), FIONREAD, &unread) == 0 && unread > 0;
 }
 
+// A client sends its request right behind its handshake: one that began to wait this recently
+// may be sending it now, and closing it would leave a viewer with an empty reply.
+constexpr auto justBegan = std::chrono::milliseconds(100);
+
 }  // namespace
 
 std::size_t WaitingConnections::closeLongestWaiting(std::size_t most) {
@@ -48,9 +52,11 @@ std::size_t WaitingConnections::closeLongestWaiting(std::size_t most) {
   const std::size_t looked = 8 * most + 64;
   std::size_t closed = 0;
   std::size_t seen = 0;
+  const Clock::time_point youngest = Clock::now() - justBegan;
   for (Connection* next = oldest_; next && closed < most && seen < looked; ++seen) {
     Connection& connection = *next;
     next = connection.newer;
+    if (connection.waitingSince > youngest) break;  // all that follow began later still
     if (hasUnreadInput(connection)) continue;
     remove(connection);
     // Its task wakes to a cancelled read and closes the socket at once, unless what it read

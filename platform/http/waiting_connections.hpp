@@ -37,10 +37,10 @@ class WaitingConnections : public boost::asio::execution_context::service {
   /// Puts `connection` last, as the one that began to wait most recently.
   void add(Connection& connection);
   void remove(Connection& connection);
-  /// Closes up to `most` of the connections that have waited longest. One whose client has
-  /// sent bytes not yet read is passed over, and one whose request was read but not yet looked
-  /// at is answered before it closes: a request that has arrived whole is never left
-  /// unanswered. How many it closed.
+  /// Closes up to `most` of the connections that have waited longest. One that began to wait
+  /// a moment ago, or whose client has sent bytes not yet read, is passed over, and one whose
+  /// request was read but not yet looked at is answered before it closes: a request that has
+  /// arrived whole, or is arriving, is never left unanswered. How many it closed.
   std::size_t closeLongestWaiting(std::size_t most);
 
   /// From any thread.
