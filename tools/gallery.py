@@ -43,6 +43,16 @@ STRIP_HEIGHT = 180
 CLOCK = [f"2026-12-20T16:07:{second:02}Z" for second in range(9, 19)]
 CLOCK_TICK_MS = 1000
 FINGERPRINT_KEY = "flipbook-art"
+# Glyphs read from 6 pixels a column (12 a line); a smaller cell is drawn as a block of its ink.
+GLYPH_CELL = 6
+# A block set's inkiest character is drawn this bright, and fainter ones raised by this power.
+BRIGHTEST = 250
+INK_LIFT = 0.8
+GAP = 8
+LABEL_SIZE = 13
+LABEL_HEIGHT = 20
+LABEL = (160, 200, 255)
+MARGIN = (40, 40, 48)
 # A frame that moves the cursor up draws its screen more than once: a recording.
 REDRAWS = re.compile("\x1b\\[[0-9]*A")
 
@@ -61,12 +71,16 @@ class Set:
     def fingerprint(self):
         return fingerprint_of([self])
 
+    def terminal(self):
+        """The columns and lines of the terminal the set needs, which its picture shows."""
+        return sizes.screen_size(sizes.CLOCK_FRAMES if self.name == "clock" else self.frames)
+
     def section(self):
-        columns, lines = sizes.screen_size(sizes.CLOCK_FRAMES if self.name == "clock"
-                                           else self.frames)
+        columns, lines = self.terminal()
         shown = ", ".join(f"`{n}`" for n in self.names)
-        what = ("The current time, in the host's zone, a new frame every 70 ms; ten seconds "
-                "of it shown" if self.name == "clock" else
+        what = ("The current time in the host's zone, a new frame every 70 ms; ten seconds of "
+                "it shown, as a host in UTC writes it (another zone ends it with its offset, as "
+                "+05:30)" if self.name == "clock" else
                 f"{len(self.frames)} frames, {self.pause} ms apart, one cycle of "
                 f"{len(self.frames) * self.pause / 1000:.2f} s shown looping")
         if any(REDRAWS.search(frame) for frame in self.frames):
@@ -160,7 +174,7 @@ def check():
 
 def cell_for(width):
     """Glyphs for what fits a screen at 6 pixels a cell; blocks below that."""
-    return 6 if width <= 120 else 2 if width <= 250 else 1
+    return GLYPH_CELL if width <= 120 else 2 if width <= 250 else 1
 
 
 def shown_screens(render, frames):
@@ -204,14 +218,73 @@ def shown_screens(render, frames):
     return shots
 
 
-def tiles(render, each, labelled=True):
+def terminal_screens(render, each):
+    """What a viewer is shown of each frame, on a screen of the terminal the set needs."""
+    columns, lines = each.terminal()
+    blank = (" ", render.FOREGROUND)
+    return [[row + [blank] * (columns - len(row)) for row in shot] +
+            [[blank] * columns for _ in range(lines - len(shot))]
+            for shot in shown_screens(render, each.frames)]
+
+
+def ink_levels(render, shots):
+    """Each character's block brightness: the set's inkiest near white, fainter ones lifted a
+    little, so that a city drawn in dots still shows behind a figure drawn in @."""
+    probe = render.Painter(1)
+    chars = {char for shot in shots for row in shot for char, _ in row} - {" "}
+    ink = {char: probe.coverage(char) for char in chars}
+    inkiest = max(ink.values(), default=1.0)
+    return {char: (value / inkiest) ** INK_LIFT for char, value in ink.items()}
+
+
+def paint_blocks(render, image, shot, cell, levels):
+    draw = render.ImageDraw.Draw(image)
+    gain = BRIGHTEST / max(render.FOREGROUND)
+    for y, row in enumerate(shot):
+        for x, (char, colour) in enumerate(row):
+            if char != " ":
+                shade = tuple(min(255, round(c * gain * levels[char])) for c in colour)
+                left, top = x * cell, y * 2 * cell
+                draw.rectangle([left, top, left + cell - 1, top + 2 * cell - 1], fill=shade)
+
+
+def screen_images(render, shots, cell):
+    """Each screen drawn at cell pixels a column: glyphs where they read, else blocks of ink."""
+    painter = render.Painter(cell)
+    levels = None if cell >= GLYPH_CELL else ink_levels(render, shots)
+    images = []
+    for shot in shots:
+        size = (len(shot[0]) * cell, len(shot) * 2 * cell)
+        image = render.Image.new("RGB", size, render.BACKGROUND)
+        if levels is None:
+            painter.paint(image, shot, 0, 0)
+        else:
+            paint_blocks(render, image, shot, cell, levels)
+        images.append(image)
+    return images
+
+
+def label_font(render):
+    return render.ImageFont.truetype(render.FONT, LABEL_SIZE)
+
+
+def framed(render, screen, label):
+    """A screen under its label, on the page's margin colour."""
+    image = render.Image.new("RGB", (screen.width + 2 * GAP, LABEL_HEIGHT + screen.height + 2 * GAP),
+                             MARGIN)
+    render.ImageDraw.Draw(image).text((GAP, GAP), label, font=label_font(render), fill=LABEL)
+    image.paste(screen, (GAP, GAP + LABEL_HEIGHT))
+    return image
+
+
+def tiles(render, each):
     """One image a frame of the set, as the gallery shows it."""
-    shots = shown_screens(render, each.frames)
-    cell = cell_for(len(shots[0][0]))
-    count = len(shots)
-    labels = [f"{each.name}   frame {n} of {count}" if labelled and count > 1 and
-              each.name != "clock" else each.name for n in range(count)]
-    return [render.sheet([shot], [label], cell, 1) for shot, label in zip(shots, labels)]
+    shots = terminal_screens(render, each)
+    screens = screen_images(render, shots, cell_for(len(shots[0][0])))
+    count = len(screens)
+    labels = [f"{each.name}   frame {n} of {count}" if count > 1 and each.name != "clock"
+              else each.name for n in range(1, count + 1)]
+    return [framed(render, screen, label) for screen, label in zip(screens, labels)]
 
 
 def save_animation(render, images, durations, path, fingerprint, colours):
@@ -249,7 +322,9 @@ def draw_strip(render, chosen):
     loop = math.lcm(*cycles)
     scaled = []
     for each in strip_sets:
-        images = tiles(render, each, labelled=False)
+        shots = terminal_screens(render, each)
+        images = [framed(render, screen, each.name)
+                  for screen in screen_images(render, shots, cell_for(len(shots[0][0])))]
         width = round(images[0].width * STRIP_HEIGHT / images[0].height)
         scaled.append([image.resize((width, STRIP_HEIGHT), render.Image.Resampling.LANCZOS)
                        for image in images])
