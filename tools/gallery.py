@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Draws docs/gallery.md and its moving pictures from the art files: for every set, one cycle of
 its frames as a terminal shows them, each for its pause, looping; and a strip of three sets for
-the README. Run it again whenever a set's art changes:
+the README, with the README's line that shows it. Run it again whenever a set's art changes:
 
     tools/gallery.py            draws the page and every picture (needs Pillow, see below)
     tools/gallery.py --check    exits 1, naming the set, when the page or a picture is missing
-                                or was drawn from other art (needs no Pillow)
+                                or was drawn from other art, or the README's strip line differs
+                                (needs no Pillow)
 
 The pictures are animated PNGs of few colours, small enough to keep in the repository (about a
 megabyte in all); large sets are drawn a pixel or two a cell, as blocks of their characters'
@@ -36,15 +37,27 @@ PICTURES = ROOT / "docs" / "gallery"
 GALLERY = ROOT / "docs" / "gallery.md"
 README = ROOT / "README.md"
 # The README's strip: three that read at a glance, whose cycles (700, 2,800 and 700 ms) fit
-# one loop of 2.8 s.
+# one loop of 2.8 s, at the height of parrot's terminal in glyphs (19 lines of 12 pixels), so
+# that the strip is seen at its own size on a page about 830 pixels wide.
 STRIP = ("parrot", "knot", "bnr")
-STRIP_HEIGHT = 180
+STRIP_HEIGHT = 228
 # The clock ticks for ten seconds, then the loop starts again.
 CLOCK = [f"2026-12-20T16:07:{second:02}Z" for second in range(9, 19)]
 CLOCK_TICK_MS = 1000
 FINGERPRINT_KEY = "flipbook-art"
+# Glyphs read from 6 pixels a column (12 a line); a smaller cell is drawn as a block of its ink.
+GLYPH_CELL = 6
+# A block set's inkiest character is drawn this bright, and fainter ones raised by this power.
+BRIGHTEST = 250
+INK_LIFT = 0.8
+GAP = 8
+LABEL_SIZE = 13
+LABEL_HEIGHT = 20
+LABEL = (160, 200, 255)
+MARGIN = (40, 40, 48)
 # A frame that moves the cursor up draws its screen more than once: a recording.
 REDRAWS = re.compile("\x1b\\[[0-9]*A")
+STRIP_LINE = re.compile(r"^.*\(docs/gallery/strip\.png\).*$", re.MULTILINE)
 
 
 class Set:
@@ -61,12 +74,16 @@ class Set:
     def fingerprint(self):
         return fingerprint_of([self])
 
+    def terminal(self):
+        """The columns and lines of the terminal the set needs, which its picture shows."""
+        return sizes.screen_size(sizes.CLOCK_FRAMES if self.name == "clock" else self.frames)
+
     def section(self):
-        columns, lines = sizes.screen_size(sizes.CLOCK_FRAMES if self.name == "clock"
-                                           else self.frames)
+        columns, lines = self.terminal()
         shown = ", ".join(f"`{n}`" for n in self.names)
-        what = ("The current time, in the host's zone, a new frame every 70 ms; ten seconds "
-                "of it shown" if self.name == "clock" else
+        what = ("The current time in the host's zone, a new frame every 70 ms; ten seconds of "
+                "it shown, as a host in UTC writes it (another zone ends it with its offset, as "
+                "+05:30)" if self.name == "clock" else
                 f"{len(self.frames)} frames, {self.pause} ms apart, one cycle of "
                 f"{len(self.frames) * self.pause / 1000:.2f} s shown looping")
         if any(REDRAWS.search(frame) for frame in self.frames):
@@ -103,6 +120,38 @@ def page(chosen):
             "pictures again from the art files.\n\n" + "\n".join(s.section() for s in chosen))
 
 
+def strip_sets(chosen):
+    return [each for name in STRIP for each in chosen if each.name == name]
+
+
+def strip_cell(each):
+    """The largest cell, at most glyph size, that fits the set's terminal in the strip's height;
+    0 when even a pixel a column is too tall."""
+    _, lines = each.terminal()
+    return min(GLYPH_CELL, STRIP_HEIGHT // (2 * lines))
+
+
+def spoken(names):
+    return " and ".join([", ".join(names[:-1]), names[-1]] if len(names) > 1 else names)
+
+
+def strip_line(chosen):
+    """The README's line showing the strip, its alt text saying how each set is drawn."""
+    shown = strip_sets(chosen)
+    glyphs = [each.name for each in shown if strip_cell(each) >= GLYPH_CELL]
+    blocks = [each.name for each in shown if strip_cell(each) < GLYPH_CELL]
+    alt = f"{spoken([each.name for each in shown])} playing as a terminal shows them"
+    if blocks:
+        drawn = [f"{spoken(glyphs)} in characters"] if glyphs else []
+        alt += ": " + "; ".join(drawn + [f"{spoken(blocks)} drawn small, as blocks of each "
+                                         "character's ink"])
+    return f"[![{alt}](docs/gallery/strip.png)](docs/gallery.md)"
+
+
+def readme_with_strip(readme, chosen):
+    return STRIP_LINE.sub(lambda _: strip_line(chosen), readme, count=1)
+
+
 # --- Checking, without Pillow -----------------------------------------------------------------
 
 
@@ -130,14 +179,18 @@ def problems():
             found.append(f"{GALLERY.relative_to(ROOT)} has no section for {each.name}, or an "
                          "old one")
     pictures = [(each.picture, each.fingerprint(), each.name) for each in chosen]
-    strip_sets = [each for name in STRIP for each in chosen if each.name == name]
-    pictures.append((PICTURES / "strip.png", fingerprint_of(strip_sets), "the README's strip"))
+    pictures.append((PICTURES / "strip.png", fingerprint_of(strip_sets(chosen)),
+                     "the README's strip"))
     for path, expected, what in pictures:
         where = path.relative_to(ROOT)
         if not path.exists():
             found.append(f"{where} is missing: {what} has no picture")
         elif fingerprint_in(path) != expected:
             found.append(f"{where} was drawn from other art than {what}'s")
+    readme = README.read_text(encoding="utf-8")
+    if strip_line(chosen) not in readme.splitlines():
+        found.append(f"{README.relative_to(ROOT)} does not show the strip as tools/gallery.py "
+                     "writes it")
     if text and text != page(chosen):
         found.append(f"{GALLERY.relative_to(ROOT)} differs from what tools/gallery.py writes")
     return found
@@ -160,7 +213,7 @@ def check():
 
 def cell_for(width):
     """Glyphs for what fits a screen at 6 pixels a cell; blocks below that."""
-    return 6 if width <= 120 else 2 if width <= 250 else 1
+    return GLYPH_CELL if width <= 120 else 2 if width <= 250 else 1
 
 
 def shown_screens(render, frames):
@@ -204,14 +257,73 @@ def shown_screens(render, frames):
     return shots
 
 
-def tiles(render, each, labelled=True):
+def terminal_screens(render, each):
+    """What a viewer is shown of each frame, on a screen of the terminal the set needs."""
+    columns, lines = each.terminal()
+    blank = (" ", render.FOREGROUND)
+    return [[row + [blank] * (columns - len(row)) for row in shot] +
+            [[blank] * columns for _ in range(lines - len(shot))]
+            for shot in shown_screens(render, each.frames)]
+
+
+def ink_levels(render, shots):
+    """Each character's block brightness: the set's inkiest near white, fainter ones lifted a
+    little, so that a city drawn in dots still shows behind a figure drawn in @."""
+    probe = render.Painter(1)
+    chars = {char for shot in shots for row in shot for char, _ in row} - {" "}
+    ink = {char: probe.coverage(char) for char in chars}
+    inkiest = max(ink.values(), default=1.0)
+    return {char: (value / inkiest) ** INK_LIFT for char, value in ink.items()}
+
+
+def paint_blocks(render, image, shot, cell, levels):
+    draw = render.ImageDraw.Draw(image)
+    gain = BRIGHTEST / max(render.FOREGROUND)
+    for y, row in enumerate(shot):
+        for x, (char, colour) in enumerate(row):
+            if char != " ":
+                shade = tuple(min(255, round(c * gain * levels[char])) for c in colour)
+                left, top = x * cell, y * 2 * cell
+                draw.rectangle([left, top, left + cell - 1, top + 2 * cell - 1], fill=shade)
+
+
+def screen_images(render, shots, cell):
+    """Each screen drawn at cell pixels a column: glyphs where they read, else blocks of ink."""
+    painter = render.Painter(cell)
+    levels = None if cell >= GLYPH_CELL else ink_levels(render, shots)
+    images = []
+    for shot in shots:
+        size = (len(shot[0]) * cell, len(shot) * 2 * cell)
+        image = render.Image.new("RGB", size, render.BACKGROUND)
+        if levels is None:
+            painter.paint(image, shot, 0, 0)
+        else:
+            paint_blocks(render, image, shot, cell, levels)
+        images.append(image)
+    return images
+
+
+def label_font(render):
+    return render.ImageFont.truetype(render.FONT, LABEL_SIZE)
+
+
+def framed(render, screen, label):
+    """A screen under its label, on the page's margin colour."""
+    size = (screen.width + 2 * GAP, LABEL_HEIGHT + screen.height + 2 * GAP)
+    image = render.Image.new("RGB", size, MARGIN)
+    render.ImageDraw.Draw(image).text((GAP, GAP), label, font=label_font(render), fill=LABEL)
+    image.paste(screen, (GAP, GAP + LABEL_HEIGHT))
+    return image
+
+
+def tiles(render, each):
     """One image a frame of the set, as the gallery shows it."""
-    shots = shown_screens(render, each.frames)
-    cell = cell_for(len(shots[0][0]))
-    count = len(shots)
-    labels = [f"{each.name}   frame {n} of {count}" if labelled and count > 1 and
-              each.name != "clock" else each.name for n in range(count)]
-    return [render.sheet([shot], [label], cell, 1) for shot, label in zip(shots, labels)]
+    shots = terminal_screens(render, each)
+    screens = screen_images(render, shots, cell_for(len(shots[0][0])))
+    count = len(screens)
+    labels = [f"{each.name}   frame {n} of {count}" if count > 1 and each.name != "clock"
+              else each.name for n in range(1, count + 1)]
+    return [framed(render, screen, label) for screen, label in zip(screens, labels)]
 
 
 def save_animation(render, images, durations, path, fingerprint, colours):
@@ -242,29 +354,47 @@ def draw_set(render, each):
                    colours_for([each]))
 
 
+def strip_panel(render, each):
+    """The set's screens for the strip; one too tall at a pixel a column is reduced to fit, by
+    keeping the nearest pixel: as legible as averaging, and a quarter smaller to store, since
+    averaging a scrolling background changes nearly every pixel of every frame."""
+    cell = strip_cell(each)
+    screens = screen_images(render, terminal_screens(render, each), max(1, cell))
+    if cell:
+        return screens
+    width = round(screens[0].width * STRIP_HEIGHT / screens[0].height)
+    return [screen.resize((width, STRIP_HEIGHT), render.Image.Resampling.NEAREST)
+            for screen in screens]
+
+
+def strip_image(render, labels, screens):
+    """Screens side by side, tops in line, each under its label, with equal gaps all round."""
+    width = GAP + sum(screen.width + GAP for screen in screens)
+    image = render.Image.new("RGB", (width, 2 * GAP + LABEL_HEIGHT + STRIP_HEIGHT), MARGIN)
+    draw = render.ImageDraw.Draw(image)
+    left, top = GAP, GAP + LABEL_HEIGHT
+    for label, screen in zip(labels, screens):
+        draw.text((left, GAP), label, font=label_font(render), fill=LABEL)
+        draw.rectangle([left, top, left + screen.width - 1, top + STRIP_HEIGHT - 1],
+                       fill=render.BACKGROUND)
+        image.paste(screen, (left, top))
+        left += screen.width + GAP
+    return image
+
+
 def draw_strip(render, chosen):
-    """The strip's sets side by side at one height, over one loop that ends every set's cycle."""
-    strip_sets = [each for name in STRIP for each in chosen if each.name == name]
-    cycles = [len(each.frames) * each.pause for each in strip_sets]
-    loop = math.lcm(*cycles)
-    scaled = []
-    for each in strip_sets:
-        images = tiles(render, each, labelled=False)
-        width = round(images[0].width * STRIP_HEIGHT / images[0].height)
-        scaled.append([image.resize((width, STRIP_HEIGHT), render.Image.Resampling.LANCZOS)
-                       for image in images])
-    changes = sorted({t for each in strip_sets for t in range(0, loop, each.pause)})
-    images = []
-    for time in changes:
-        image = render.Image.new("RGB", (sum(s[0].width for s in scaled), STRIP_HEIGHT))
-        left = 0
-        for each, frames in zip(strip_sets, scaled):
-            image.paste(frames[(time // each.pause) % len(frames)], (left, 0))
-            left += frames[0].width
-        images.append(image)
+    """The strip's sets side by side, over one loop that ends every set's cycle."""
+    shown = strip_sets(chosen)
+    loop = math.lcm(*(len(each.frames) * each.pause for each in shown))
+    panels = [strip_panel(render, each) for each in shown]
+    changes = sorted({t for each in shown for t in range(0, loop, each.pause)})
+    images = [strip_image(render, [each.name for each in shown],
+                          [frames[(time // each.pause) % len(frames)]
+                           for each, frames in zip(shown, panels)])
+              for time in changes]
     durations = [after - before for before, after in zip(changes, changes[1:] + [loop])]
-    save_animation(render, images, durations, PICTURES / "strip.png", fingerprint_of(strip_sets),
-                   colours_for(strip_sets))
+    save_animation(render, images, durations, PICTURES / "strip.png", fingerprint_of(shown),
+                   colours_for(shown))
 
 
 def with_pillow():
@@ -293,6 +423,8 @@ def draw():
         draw_set(render, each)
     draw_strip(render, chosen)
     GALLERY.write_text(page(chosen), encoding="utf-8")
+    README.write_text(readme_with_strip(README.read_text(encoding="utf-8"), chosen),
+                      encoding="utf-8")
     total = sum(p.stat().st_size for p in PICTURES.glob("*.png"))
     print(f"wrote {GALLERY.relative_to(ROOT)} and {len(chosen) + 1} pictures, "
           f"{total / 1000:.0f} kB")
