@@ -32,15 +32,15 @@ constexpr double starOuter = 0.68, starInner = 0.28;
 // Midway across the canvas, so the coin turned one way is the mirror of the coin turned the
 // other, cell for cell; its lowest point touches the table's line.
 const Vec centre{cols / 2.0, tableRow + 1 - radius / 2};
-constexpr double thinnestEdge = 0.5;  // columns the edge must show to be drawn
+constexpr double thinnestEdge = 1.5;  // columns the edge must show to be drawn
 // Squeezed narrower than this share of its width, the star would break into scattered marks.
 constexpr double smallestStar = 0.3;
 
 // The turn of frame k, in radians about the vertical axis, 0 face-on. Both faces carry the
 // star, so half a turn brings the coin back to itself, and the frames share it evenly, as a
-// spin does. Half a step off face-on, the middle frame shows the coin exactly edge-on, and the
-// frames either side of the loop's seam pass face-on with the edge on opposite sides.
-double turnOf(int k) { return (k + 0.5) * pi / frameCount; }
+// spin does. A quarter step off face-on, no two neighbouring frames, the seam's included, show
+// the coin equally wide, so the spin never seems to pause.
+double turnOf(int k) { return (k + 0.25) * pi / frameCount; }
 
 // The sheen: a slanted band of light that crosses the face once a half turn, the way the light
 // of a window slides over a metal disc as it turns, so no two frames light the face alike. It
