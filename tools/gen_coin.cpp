@@ -171,7 +171,7 @@ class Picture {
       for (int x = int(std::ceil(a.x - 0.5)); x + 0.5 < b.x; ++x) {
         const double y = a.y + (b.y - a.y) * (x + 0.5 - a.x) / (b.x - a.x);
         const int row = int(std::lround(y)) - 1;
-        if (row != tableRow) put(x, row, '_');
+        put(x, row, '_');
       }
       return;
     }
@@ -206,6 +206,8 @@ std::vector<Vec> halfRing(const View& view, int side, bool far = false) {
   }
   return points;
 }
+
+bool isSlope(char ch) { return std::string_view("/\\|").find(ch) != std::string_view::npos; }
 
 // Where the outline steps from underscores to slopes, a row can end in fill with no line
 // beside it: the fill's last cell takes the line instead. In the table's row the coin stands
@@ -280,9 +282,10 @@ std::vector<std::string> frame(double turn) {
   outlineCoin(picture, view);
   std::vector<std::string> lines = picture.text();
   closeSides(lines);
-  // The table it spins on, under its foot: as wide as the canvas, so no frame narrows.
+  // The table it spins on, under its foot: as wide as the canvas, so no frame narrows. The
+  // coin rests on it, so under its lowest row the table's line is the coin's outline too.
   lines[tableRow].resize(cols, ' ');
-  for (char& ch : lines[tableRow]) ch = ch == ' ' ? '_' : ch;
+  for (char& ch : lines[tableRow]) ch = isSlope(ch) ? ch : '_';
   return lines;
 }
 
