@@ -26,7 +26,7 @@ constexpr int tableRow = 27;
 const char* const artFile = "frames/art/coin.txt";
 
 // Picture coordinates in cells: x counts columns, y rows downwards.
-constexpr double radius = 23;            // in columns; half as many rows
+constexpr double radius = 22.9;          // in columns; half as many rows
 constexpr double halfThickness = 0.085;  // of the radius
 constexpr double rimInner = 0.85;
 constexpr double starOuter = 0.74, starInner = 0.31;
