@@ -39,9 +39,10 @@ constexpr double smallestStar = 0.3;
 
 // The turn of frame k, in radians about the vertical axis, 0 face-on. Both faces carry the
 // star, so half a turn brings the coin back to itself, and the frames share it evenly, as a
-// spin does. A quarter step off face-on, no two neighbouring frames, the seam's included, show
-// the coin equally wide, so the spin never seems to pause.
-double turnOf(int k) { return (k + 0.25) * pi / frameCount; }
+// spin does. Started a little past face-on, no two neighbouring frames, the seam's included,
+// show the coin equally wide, so the spin never seems to pause: near face-on the width barely
+// changes, so a quarter step would leave the frames either side of it the same width in cells.
+double turnOf(int k) { return (k + 0.15) * pi / frameCount; }
 
 // The sheen: a slanted band of light that crosses the face once a half turn, the way the light
 // of a window slides over a metal disc as it turns, so no two frames light the face alike. It
