@@ -35,7 +35,7 @@ constexpr double starOuter = 0.74, starInner = 0.31;
 const Vec centre{cols / 2.0, tableRow + 1 - radius / 2};
 constexpr double thinnestEdge = 1.5;  // columns the edge must show to be drawn
 // Squeezed narrower than this share of its width, the star would shrink to a stripe.
-constexpr double smallestStar = 0.3;
+constexpr double smallestStar = 0.25;
 
 // The turn of frame k, in radians about the vertical axis, 0 face-on. Both faces carry the
 // star, so half a turn brings the coin back to itself, and the frames share it evenly, as a
@@ -276,12 +276,28 @@ void outlineCoin(Picture& picture, const View& view) {
   picture.line(view.at(0, 1), view.at(0, 1, true));
 }
 
+// The coin has no holes, but where its outline runs in underscores along the bottom of the row
+// above, a cell under it may be less than half covered and left blank: it takes the fill of
+// the cell beside it toward the middle.
+void fillGaps(std::vector<std::string>& lines) {
+  for (std::string& line : lines) {
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    const std::size_t last = line.find_last_not_of(' ');
+    for (std::size_t x = first; x < cols / 2 && x < last; ++x)
+      if (line[x] == ' ') line[x] = line[x + 1];
+    for (std::size_t x = last; x >= cols / 2 && x > first; --x)
+      if (line[x] == ' ') line[x] = line[x - 1];
+  }
+}
+
 std::vector<std::string> frame(double turn) {
   const View view(turn);
   Picture picture;
   fill(picture, view);
   outlineCoin(picture, view);
   std::vector<std::string> lines = picture.text();
+  fillGaps(lines);
   closeSides(lines);
   // The table it spins on, under its foot: as wide as the canvas, so no frame narrows. The
   // coin rests on it, so under its lowest row the table's line is the coin's outline too.
