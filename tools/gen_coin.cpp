@@ -1,7 +1,8 @@
 // Renders frames/art/coin.txt: a coin with a five-pointed star spinning on its edge on a table.
 // The face, the star, the rim and the milled edge fill with one steady character each, a sheen
-// slides across the face as it turns, and the outlines of the coin and the star are drawn over
-// the fills in lines. Run from the repository root; with --check it compares instead of writing.
+// slides across the face as it turns, and the coin's outline is drawn over the fills in lines.
+// The star is solid and unlined, so however squeezed it keeps its shape. Run from the repository
+// root; with --check it compares instead of writing.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -25,36 +26,36 @@ constexpr int tableRow = 27;
 const char* const artFile = "frames/art/coin.txt";
 
 // Picture coordinates in cells: x counts columns, y rows downwards.
-constexpr double radius = 23;            // in columns; half as many rows
+constexpr double radius = 22.9;          // in columns; half as many rows
 constexpr double halfThickness = 0.085;  // of the radius
 constexpr double rimInner = 0.85;
-constexpr double starOuter = 0.68, starInner = 0.28;
+constexpr double starOuter = 0.74, starInner = 0.31;
 // Midway across the canvas, so the coin turned one way is the mirror of the coin turned the
 // other, cell for cell; its lowest point touches the table's line.
 const Vec centre{cols / 2.0, tableRow + 1 - radius / 2};
-constexpr double thinnestEdge = 0.5;  // columns the edge must show to be drawn
-// Squeezed narrower than this share of its width, the star would break into scattered marks.
-constexpr double smallestStar = 0.3;
+constexpr double thinnestEdge = 1.5;  // columns the edge must show to be drawn
+// Squeezed narrower than this share of its width, the star would shrink to a stripe.
+constexpr double smallestStar = 0.25;
 
 // The turn of frame k, in radians about the vertical axis, 0 face-on. Both faces carry the
 // star, so half a turn brings the coin back to itself, and the frames share it evenly, as a
-// spin does. Half a step off face-on, the middle frame shows the coin exactly edge-on, and the
-// frames either side of the loop's seam pass face-on with the edge on opposite sides.
-double turnOf(int k) { return (k + 0.5) * pi / frameCount; }
+// spin does. Started a little past face-on, no two neighbouring frames, the seam's included,
+// show the coin equally wide, so the spin never seems to pause: near face-on the width barely
+// changes, so a quarter step would leave the frames either side of it the same width in cells.
+double turnOf(int k) { return (k + 0.15) * pi / frameCount; }
 
 // The sheen: a slanted band of light that crosses the face once a half turn, the way the light
 // of a window slides over a metal disc as it turns, so no two frames light the face alike. It
-// runs from one rim to the other while the face turns this far either side of face-on, and is
-// off the face while the coin is edge-on.
-constexpr double sheenSweep = 40 * pi / 180;
-constexpr double sheenLean = 0.45;                    // across the face for every radius up it
-constexpr double sheenCore = 0.07, sheenSoft = 0.17;  // half widths, in radii across
+// runs from one rim to the other while the face turns this far either side of face-on: across
+// the whole half turn, so it moves the same step every frame and leaves the face only edge-on.
+constexpr double sheenSweep = pi / 2;
+constexpr double sheenLean = 0.45;       // across the face for every radius up it
+constexpr double sheenHalfWidth = 0.17;  // in radii across
 
-// 0 off the sheen, 1 in its soft edge, 2 in its core.
+// 1 on the sheen, else 0.
 int sheenAt(double turn, double u, double v) {
   const double faceOnBy = std::remainder(turn, pi);  // the turn of the face toward the eye
-  const double away = std::abs(u - sheenLean * v + faceOnBy / sheenSweep);
-  return away < sheenCore ? 2 : away < sheenSoft ? 1 : 0;
+  return std::abs(u - sheenLean * v + faceOnBy / sheenSweep) < sheenHalfWidth;
 }
 
 // The coin at one turn: the face toward the eye, squeezed across, and beside it the milled
@@ -133,8 +134,9 @@ Look lookAt(const View& view, Vec p) {
   return {field, sheenAt(view.turn, u, v)};
 }
 
-// One steady character for each part, none much brighter than the face, so nothing large
-// flashes as the coin turns; the sheen brightens the face a step as it slides across.
+// One steady character for each part. The star is the face's fill with twice the ink, so it
+// stands out however narrow it is, yet no cell steps so far in brightness that the star
+// narrowing reads as a flash; the sheen is a smaller step still.
 char charOf(Material material, int sheen) {
   switch (material) {
     case edge:
@@ -142,9 +144,9 @@ char charOf(Material material, int sheen) {
     case rim:
       return '~';
     case field:
-      return ":;*"[sheen];
+      return ":;"[sheen];
     case starFill:
-      return '+';
+      return '*';
     default:
       return ' ';
   }
@@ -170,7 +172,7 @@ class Picture {
       for (int x = int(std::ceil(a.x - 0.5)); x + 0.5 < b.x; ++x) {
         const double y = a.y + (b.y - a.y) * (x + 0.5 - a.x) / (b.x - a.x);
         const int row = int(std::lround(y)) - 1;
-        if (row != tableRow) put(x, row, '_');
+        put(x, row, '_');
       }
       return;
     }
@@ -183,26 +185,6 @@ class Picture {
 
   void polyline(const std::vector<Vec>& points, bool steepOnly = false) {
     for (std::size_t i = 0; i + 1 < points.size(); ++i) line(points[i], points[i + 1], steepOnly);
-  }
-
-  // Like line, but a slope between one mark a row and a run of underscores is drawn as a
-  // staircase: in each row a '/' or '\' where the line enters it, then underscores along the
-  // row's bottom to where it leaves. Steep and flat stretches are drawn as line draws them.
-  void stairs(Vec a, Vec b) {
-    if (a.y > b.y) std::swap(a, b);
-    const double perRow = std::abs(b.y - a.y) > 1e-9 ? (b.x - a.x) / (b.y - a.y) : 1e9;
-    if (std::abs(perRow) <= 1.6 || std::abs(perRow) > 4.5) return line(a, b);
-    for (int y = int(std::lround(a.y)); y < int(std::lround(b.y)); ++y) {
-      const int enter = int(std::lround(a.x + perRow * (y - a.y)));
-      const int leave = int(std::lround(a.x + perRow * (y + 1 - a.y)));
-      if (perRow > 0) {
-        put(enter, y, '\\');
-        for (int x = enter + 1; x < leave; ++x) put(x, y, '_');
-      } else {
-        put(enter - 1, y, '/');
-        for (int x = leave; x < enter - 1; ++x) put(x, y, '_');
-      }
-    }
   }
 
   std::vector<std::string> text() const {
@@ -225,6 +207,8 @@ std::vector<Vec> halfRing(const View& view, int side, bool far = false) {
   }
   return points;
 }
+
+bool isSlope(char ch) { return std::string_view("/\\|").find(ch) != std::string_view::npos; }
 
 // Where the outline steps from underscores to slopes, a row can end in fill with no line
 // beside it: the fill's last cell takes the line instead. In the table's row the coin stands
@@ -276,16 +260,6 @@ void fill(Picture& picture, const View& view) {
   }
 }
 
-// The star's outline, where the star is drawn at all.
-void outlineStar(Picture& picture, const View& view) {
-  if (view.across() < smallestStar) return;
-  const std::vector<Vec> corners = star();
-  for (std::size_t i = 0; i < corners.size(); ++i) {
-    const Vec a = corners[i], b = corners[(i + 1) % corners.size()];
-    picture.stairs(view.at(a.x, a.y), view.at(b.x, b.y));
-  }
-}
-
 // The coin's outline: the near face's rim on the side away from the edge, and where the edge
 // shows, the far face's rim beyond it, joined to the near face's at the top, and the near
 // face's rim where it meets the edge; that one only where it runs steep, since at the top and
@@ -302,17 +276,33 @@ void outlineCoin(Picture& picture, const View& view) {
   picture.line(view.at(0, 1), view.at(0, 1, true));
 }
 
+// The coin has no holes, but where its outline runs in underscores along the bottom of the row
+// above, a cell under it may be less than half covered and left blank: it takes the fill of
+// the cell beside it toward the middle.
+void fillGaps(std::vector<std::string>& lines) {
+  for (std::string& line : lines) {
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    const std::size_t last = line.find_last_not_of(' ');
+    for (std::size_t x = first; x < cols / 2 && x < last; ++x)
+      if (line[x] == ' ') line[x] = line[x + 1];
+    for (std::size_t x = last; x >= cols / 2 && x > first; --x)
+      if (line[x] == ' ') line[x] = line[x - 1];
+  }
+}
+
 std::vector<std::string> frame(double turn) {
   const View view(turn);
   Picture picture;
   fill(picture, view);
-  outlineStar(picture, view);
   outlineCoin(picture, view);
   std::vector<std::string> lines = picture.text();
+  fillGaps(lines);
   closeSides(lines);
-  // The table it spins on, under its foot: as wide as the canvas, so no frame narrows.
+  // The table it spins on, under its foot: as wide as the canvas, so no frame narrows. The
+  // coin rests on it, so under its lowest row the table's line is the coin's outline too.
   lines[tableRow].resize(cols, ' ');
-  for (char& ch : lines[tableRow]) ch = ch == ' ' ? '_' : ch;
+  for (char& ch : lines[tableRow]) ch = isSlope(ch) ? ch : '_';
   return lines;
 }
 
