@@ -22,7 +22,7 @@ namespace {
 using raster::pi;
 using raster::Vec;
 
-constexpr int cols = 62;
+constexpr int cols = 61;
 constexpr int rows = 33;
 constexpr int frameCount = 40;
 constexpr int sx = 4, sy = 8;  // samples per cell: a sample is a quarter column square
@@ -66,7 +66,6 @@ constexpr double tubeRadius = 0.4;
 // The camera looks along +z from the origin at the knot's centre, `distance` away.
 constexpr double distance = 14.0;
 constexpr double colsPerUnit = 8.2;  // at the knot's centre
-constexpr double centreCol = 30.5, centreRow = 16.5;
 // Beyond the front strand's edge, how far the strand behind it is cut back, in cells.
 constexpr double gapCols = 1.0, gapRows = 0.7;
 // Strands closer than this along the curve are the same strand bending, not a crossing.
@@ -103,15 +102,22 @@ struct Sphere {
   double depth, radius;
 };
 
+// Each frame is centred on its own outline, so the margins stay even on every side as the
+// lobes come round; the shift follows the turn smoothly, so the knot does not jump.
 std::vector<Sphere> spheresOf(const Matrix& turn) {
   std::vector<Sphere> spheres;
+  double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
   for (int n = 0; n < along; ++n) {
     const Vec3 p = turn * trefoil(2 * pi * n / along);
     const double z = p.z + distance;
     const double scale = colsPerUnit * distance / z;
-    spheres.push_back(
-        {{centreCol + scale * p.x, 2 * centreRow - scale * p.y}, z, tubeRadius * scale});
+    const Sphere s{{scale * p.x, -scale * p.y}, z, tubeRadius * scale};
+    left = std::min(left, s.centre.x - s.radius), right = std::max(right, s.centre.x + s.radius);
+    top = std::min(top, s.centre.y - s.radius), bottom = std::max(bottom, s.centre.y + s.radius);
+    spheres.push_back(s);
   }
+  const Vec shift{cols / 2.0 - (left + right) / 2, rows - (top + bottom) / 2};
+  for (Sphere& s : spheres) s.centre = s.centre + shift;
   return spheres;
 }
 
