@@ -330,6 +330,7 @@ std::string frame(int k) {
   dropSlivers(cells);
   dropHangingRows(cells);
   dropScraps(cells);
+  dropSpikes(cells);
   std::vector<std::string> lines = shaded(cells);
   std::string text;
   for (int y = 0; y < rows; ++y) {
