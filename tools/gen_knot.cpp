@@ -3,7 +3,8 @@
 // and its crossings. The tube is drawn as the spheres swept along the curve, z-buffered at 4x8
 // samples per character cell; where one strand passes over another, the one behind is cut
 // back to leave a blank gap along both sides of the one in front. Cells are shaded from a
-// short ramp, and the tube's outline is drawn in line characters chosen by its direction.
+// ramp of twelve steps with no outline, so the tube reads round and each crossing as a strand
+// running whole across a break in the one behind.
 // Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
 #include <array>
@@ -22,7 +23,7 @@ namespace {
 using raster::pi;
 using raster::Vec;
 
-constexpr int cols = 62;
+constexpr int cols = 61;
 constexpr int rows = 33;
 constexpr int frameCount = 40;
 constexpr int sx = 4, sy = 8;  // samples per cell: a sample is a quarter column square
@@ -65,8 +66,7 @@ constexpr int along = 1200;  // spheres along the curve, close enough that the t
 constexpr double tubeRadius = 0.4;
 // The camera looks along +z from the origin at the knot's centre, `distance` away.
 constexpr double distance = 14.0;
-constexpr double colsPerUnit = 8.2;  // at the knot's centre
-constexpr double centreCol = 30.5, centreRow = 16.5;
+constexpr double colsPerUnit = 9.0;  // at the knot's centre
 // Beyond the front strand's edge, how far the strand behind it is cut back, in cells.
 constexpr double gapCols = 1.0, gapRows = 0.7;
 // Strands closer than this along the curve are the same strand bending, not a crossing.
@@ -82,10 +82,13 @@ bool sameStrand(int a, int b) {
 // once round, the way a spun plate rolls on its rim; so every frame is near face-on and moves
 // only a few degrees.
 constexpr double tip = 15 * pi / 180;
+constexpr double linger = 0.5;
 
 Matrix turnOf(int k) {
   const double phase = 2 * pi * k / frameCount;
-  const Matrix spin = rotationAbout({0, 0, 1}, phase / 3);
+  // Frame 0 has a lobe down, frame 20 a lobe up. Down, the knot reads as a pretzel, so the turn
+  // hurries through that pose and lingers where a lobe stands up.
+  const Matrix spin = rotationAbout({0, 0, 1}, (phase + linger * std::sin(phase)) / 3);
   const Matrix wobble = rotationAbout({std::cos(phase), std::sin(phase), 0}, tip);
   return product(wobble, spin);
 }
@@ -103,15 +106,22 @@ struct Sphere {
   double depth, radius;
 };
 
+// Each frame is centred on its own outline, so the margins stay even on every side as the
+// lobes come round; the shift follows the turn smoothly, so the knot does not jump.
 std::vector<Sphere> spheresOf(const Matrix& turn) {
   std::vector<Sphere> spheres;
+  double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
   for (int n = 0; n < along; ++n) {
     const Vec3 p = turn * trefoil(2 * pi * n / along);
     const double z = p.z + distance;
     const double scale = colsPerUnit * distance / z;
-    spheres.push_back(
-        {{centreCol + scale * p.x, 2 * centreRow - scale * p.y}, z, tubeRadius * scale});
+    const Sphere s{{scale * p.x, -scale * p.y}, z, tubeRadius * scale};
+    left = std::min(left, s.centre.x - s.radius), right = std::max(right, s.centre.x + s.radius);
+    top = std::min(top, s.centre.y - s.radius), bottom = std::max(bottom, s.centre.y + s.radius);
+    spheres.push_back(s);
   }
+  const Vec shift{cols / 2.0 - (left + right) / 2, rows - (top + bottom) / 2};
+  for (Sphere& s : spheres) s.centre = s.centre + shift;
   return spheres;
 }
 
@@ -156,7 +166,7 @@ std::vector<Sample> rasterise(const Matrix& turn) {
 
 // Light from the upper left, mostly from the front, so every strand has a lit crest.
 const Vec3 light = normalized({-0.25, 0.35, -0.9});
-constexpr double ambient = 0.35;
+constexpr double ambient = 0.2;
 
 double brightness(Vec3 normal) {
   const double lambert = std::max(0.0, dot(normal, light));
@@ -166,8 +176,9 @@ double brightness(Vec3 normal) {
   return std::min(1.0, ambient + (1 - ambient) * lambert + 0.3 * shine);
 }
 
-// Dark to bright, each a clear step more ink than the last; the darkest still reads as tube.
-constexpr std::string_view ramp = ";=*%#@";
+// Dark to bright, each a step more ink than the last; the ambient light keeps the shadow side
+// off the faintest marks, so it still reads as tube.
+constexpr std::string_view ramp = ".,-~:;=!*#$@";
 constexpr double filled = 0.45;    // the share of a cell the tube must cover to show there
 constexpr int smallestPiece = 12;  // cells; smaller scraps left between gaps are dropped
 
@@ -265,15 +276,15 @@ void dropSlivers(Cells& cells) {
   });
 }
 
-// The last row of a strand that covers little of its cells would hang below the strand's
-// outline, which an underscore draws at the bottom of the row above.
+// The last row of a strand that covers little of its cells draws as a ragged fringe below it.
 void dropHangingRows(Cells& cells) {
   cells.hideWhere([&](int x, int y) {
     return cells(x, y).coverage < 0.7 && !cells.shown(x, y + 1) && cells.shown(x, y - 1);
   });
 }
 
-// Scraps of a strand cut short on both sides by strands in front read as noise.
+// Scraps of a strand cut short on both sides by strands in front read as noise, even where
+// they touch the strand in front, so a piece holds only cells of one stretch of the curve.
 void dropScraps(Cells& cells) {
   std::vector<std::vector<bool>> seen(rows, std::vector<bool>(cols, false));
   std::vector<std::pair<int, int>> doomed;
@@ -287,7 +298,8 @@ void dropScraps(Cells& cells) {
         todo.pop_back();
         for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
           const int qx = px + dx, qy = py + dy;
-          if (cells.shown(qx, qy) && !seen[qy][qx]) {
+          if (cells.shown(qx, qy) && !seen[qy][qx] &&
+              sameStrand(cells(qx, qy).strand, cells(px, py).strand)) {
             seen[qy][qx] = true;
             piece.push_back({qx, qy});
             todo.push_back({qx, qy});
@@ -312,54 +324,14 @@ std::vector<std::string> shaded(const Cells& cells) {
   return lines;
 }
 
-// The outline: every shown cell beside the background takes the line its edge runs along,
-// from the way the tube's cover changes round it. A strand cut back for one in front ends in
-// its shading, without a line across it, so the gap counts as tube there; the one in front is
-// outlined along the gap. An underscore lies at the bottom of its cell, so a top edge takes it
-// in the blank cell above, and a bottom edge in its last cell.
-void outline(const Cells& cells, std::vector<std::string>& lines) {
-  auto cover = [&](int x, int y, int strand) {
-    if (!Cells::inside(x, y)) return 0.0;
-    const Cell& c = cells(x, y);
-    if (c.shown) return c.coverage;
-    return c.cutStrand >= 0 && sameStrand(c.cutStrand, strand) ? 1.0 : 0.0;
-  };
-  std::vector<std::vector<bool>> edge(rows, std::vector<bool>(cols, false));
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < cols; ++x) {
-      if (!cells.shown(x, y)) continue;
-      const int strand = cells(x, y).strand;
-      double c[3][3];
-      for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < 3; ++i) c[j][i] = cover(x + i - 1, y + j - 1, strand);
-      }
-      if (c[0][1] > 0 && c[2][1] > 0 && c[1][0] > 0 && c[1][2] > 0) continue;
-      const double gx = (c[0][2] + 2 * c[1][2] + c[2][2]) - (c[0][0] + 2 * c[1][0] + c[2][0]);
-      const double gy = ((c[2][0] + 2 * c[2][1] + c[2][2]) - (c[0][0] + 2 * c[0][1] + c[0][2])) / 2;
-      const double g = std::hypot(gx, gy);
-      if (g < 1e-9) continue;
-      raster::Stroke stroke = raster::closestStroke(raster::edgeInCell({gx / g, gy / g}, c[1][1]));
-      if (stroke.mark == '-' || stroke.mark == '_') stroke = {'_', {}, gy > 0};
-      if (stroke.above) {
-        if (y == 0 || cells.shown(x, y - 1) || edge[y - 1][x]) continue;
-        lines[y - 1][x] = stroke.mark;
-        edge[y - 1][x] = true;
-      } else {
-        lines[y][x] = stroke.mark;
-        edge[y][x] = true;
-      }
-    }
-  }
-}
-
 std::string frame(int k) {
   Cells cells(rasterise(turnOf(k)));
   dropSpikes(cells);
   dropSlivers(cells);
   dropHangingRows(cells);
   dropScraps(cells);
+  dropSpikes(cells);
   std::vector<std::string> lines = shaded(cells);
-  outline(cells, lines);
   std::string text;
   for (int y = 0; y < rows; ++y) {
     std::string& line = lines[y];
