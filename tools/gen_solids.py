@@ -228,12 +228,13 @@ def ring_covers(x, y, left, width, top, height, corner):
 
 
 def segment_distance(x, y, start, end):
-    """Distance, in columns on screen, from a point to a segment between two (x, y) points."""
+    """Distance, in columns on screen, from a point to a segment (or a point) between two (x, y)."""
     ax, ay = start[0], start[1] * ASPECT
     bx, by = end[0], end[1] * ASPECT
     px, py = x, y * ASPECT
     dx, dy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    length = dx * dx + dy * dy
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / length)) if length else 0.0
     return math.hypot(px - ax - t * dx, py - ay - t * dy)
 
 
@@ -244,6 +245,10 @@ def q_covers(x, y, left, width):
     start = (left + 0.55 * width, top + 0.64 * height)
     end = (left + width + 1.5, top + height + 2.0)
     if segment_distance(x, y, start, end) <= STEM / 2:
+        return True
+    # Filled where the tail leaves the bowl's foot, so no notch parts them.
+    joint = (left + 0.78 * width, top + height - 1.0)
+    if segment_distance(x, y, joint, joint) <= 2.2:
         return True
     return ring_covers(x, y, left, width, top, height, corner=9.0)
 
@@ -260,7 +265,7 @@ def a_covers(x, y, left, width):
     top, height = LETTER_TOP, LETTER_HEIGHT
     if not top <= y <= top + height:
         return False
-    apex, leg = 4.0, 5.5  # the flat top's width; a leg's width along a row
+    apex, leg = 4.0, 5.0  # the flat top's width; a leg's width along a row
     spread = (width - apex) / 2 * (y - top) / height
     outer_left = left + (width - apex) / 2 - spread
     outer_right = left + (width + apex) / 2 + spread
@@ -316,12 +321,12 @@ def in_window(row, col):
 
 # The shine: a slanted band of light that crosses the whole plate, the gaps as well as the
 # strokes, so it keeps its width: the letters it covers turn from ▓ to solid, and the air between
-# them glows faintly, with a blank cell round the ink so each outline stays clean against it. As it leaves on the right the next one is still out of sight on the
+# them glows faintly, far fainter than the ink, so each outline stays clean against it. As it leaves on the right the next one is still out of sight on the
 # left: one frame falls between sweeps.
 SHINE_STEPS = (5.5, 2.5)  # columns along a row from its centre line to its edge and its core
-SHINE_LEAN = 0.8  # columns it leans right for every row down
-SHINE_PERIOD = 126.0  # columns between one band and the next
-SHINE_FIRST = -14.0  # the band's centre in the first frame, out of sight on the left
+SHINE_LEAN = 1.0  # columns it leans right for every row down
+SHINE_PERIOD = 134.0  # columns between one band and the next
+SHINE_FIRST = -17.0  # the band's centre in the first frame, out of sight on the left
 REST, LIT = ("\u2592", "\u2593"), ("\u2593", "\u2588")  # a letter's edge and body, at rest and lit
 GLOW = (" ", "\u2591", "\u2591")  # the air, outside the band, at its edge and at its core
 
@@ -337,11 +342,6 @@ def ink_level(share):
     return (share >= 0.3) + (share >= 0.7)
 
 
-def near_ink(levels, row, col):
-    return any(levels[r][c] for r in range(max(row - 1, 0), min(row + 2, QUAZ_ROWS))
-               for c in range(max(col - 1, 0), min(col + 2, QUAZ_COLS)))
-
-
 def quaz_cell(levels, row, col, centre):
     light = 0
     if in_window(row, col):
@@ -349,7 +349,7 @@ def quaz_cell(levels, row, col, centre):
     ink = levels[row][col]
     if ink:
         return (LIT if light else REST)[ink - 1]
-    return " " if near_ink(levels, row, col) else GLOW[light]
+    return GLOW[light]
 
 
 def quaz_frame(levels, centre):
