@@ -321,20 +321,19 @@ def in_window(row, col):
 
 # The shine: a slanted band of light that crosses the whole plate, the gaps as well as the
 # strokes, so it keeps its width: the letters it covers turn from ▓ to solid, and the air between
-# them glows faintly, far fainter than the ink, so each outline stays clean against it. As it leaves on the right the next one is still out of sight on the
-# left: one frame falls between sweeps.
-SHINE_STEPS = (5.5, 2.5)  # columns along a row from its centre line to its edge and its core
+# them glows faintly, far fainter than the ink, so each outline stays clean against it. As it
+# leaves on the right the next one is still out of sight on the left: one frame falls between.
+SHINE_HALF_WIDTH = 5.5  # columns along a row from its centre line to its edge
 SHINE_LEAN = 1.0  # columns it leans right for every row down
 SHINE_PERIOD = 134.0  # columns between one band and the next
 SHINE_FIRST = -17.0  # the band's centre in the first frame, out of sight on the left
 REST, LIT = ("\u2592", "\u2593"), ("\u2593", "\u2588")  # a letter's edge and body, at rest and lit
-GLOW = (" ", "\u2591", "\u2591")  # the air, outside the band, at its edge and at its core
+GLOW = "\u2591"  # the air within the band
 
 
-def shine_level(ahead):
-    """0 outside the band, 1 at its edge, 2 at its core, `ahead` columns from its centre line."""
-    distance = abs((ahead + SHINE_PERIOD / 2) % SHINE_PERIOD - SHINE_PERIOD / 2)
-    return sum(distance <= step for step in SHINE_STEPS)
+def in_shine(ahead):
+    """Whether a cell `ahead` columns ahead of the band's centre line is within the band."""
+    return abs((ahead + SHINE_PERIOD / 2) % SHINE_PERIOD - SHINE_PERIOD / 2) <= SHINE_HALF_WIDTH
 
 
 def ink_level(share):
@@ -343,13 +342,11 @@ def ink_level(share):
 
 
 def quaz_cell(levels, row, col, centre):
-    light = 0
-    if in_window(row, col):
-        light = shine_level(col + 0.5 - SHINE_LEAN * (row - QUAZ_ROWS / 2) - centre)
+    lit = in_window(row, col) and in_shine(col + 0.5 - SHINE_LEAN * (row - QUAZ_ROWS / 2) - centre)
     ink = levels[row][col]
     if ink:
-        return (LIT if light else REST)[ink - 1]
-    return GLOW[light]
+        return (LIT if lit else REST)[ink - 1]
+    return GLOW if lit else " "
 
 
 def quaz_frame(levels, centre):
