@@ -207,9 +207,7 @@ LETTER_TOP, LETTER_HEIGHT = 4, 24
 # Each letter's left column and width; A is widest, so the counter above its bar stays open.
 LETTERS = (("Q", 5, 19), ("U", 27, 19), ("A", 49, 22), ("Z", 74, 19))
 STEM, BAR = 5.0, 3.0  # a stroke's thickness: columns across an upright, rows across a bar
-# The letters rest in a medium shade, not the light one, whose sparse dots read as grain; the
-# glint brightens them to full blocks. The plate round them is the light shade.
-LETTER_REST, LETTER_GLOW, LETTER_GLINT = "\u2592", "\u2593", "\u2588"
+ASPECT = 2.0  # a cell is about twice as tall as it is wide
 PLATE = "\u2591"
 PLATE_SIDE = 2  # columns of each side of the plate; its top and bottom are a row each
 
@@ -229,11 +227,28 @@ def ring_covers(x, y, left, width, top, height, corner):
     return -STEM <= d <= 0
 
 
+def segment_distance(x, y, start, end):
+    """Distance, in columns on screen, from a point to a segment (or a point) between two (x, y)."""
+    ax, ay = start[0], start[1] * ASPECT
+    bx, by = end[0], end[1] * ASPECT
+    px, py = x, y * ASPECT
+    dx, dy = bx - ax, by - ay
+    length = dx * dx + dy * dy
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / length)) if length else 0.0
+    return math.hypot(px - ax - t * dx, py - ay - t * dy)
+
+
 def q_covers(x, y, left, width):
     top, height = LETTER_TOP, LETTER_HEIGHT
-    # The tail crosses the closed bowl's lower right and ends below the baseline.
-    down = y - (top + 17.5)
-    if 0 <= down <= 8.5 and abs(x - (left + 9.5 + 1.5 * down)) <= 2.4:
+    # The tail, a full stroke, leaves the bowl's counter and cuts through its lower right out
+    # past the baseline, so it reads as one stroke with the bowl rather than a mark beside it.
+    start = (left + 0.55 * width, top + 0.64 * height)
+    end = (left + width + 1.5, top + height + 2.0)
+    if segment_distance(x, y, start, end) <= STEM / 2:
+        return True
+    # Filled where the tail leaves the bowl's foot, so no notch parts them.
+    joint = (left + 0.78 * width, top + height - 1.0)
+    if segment_distance(x, y, joint, joint) <= 2.2:
         return True
     return ring_covers(x, y, left, width, top, height, corner=9.0)
 
@@ -267,27 +282,28 @@ def z_covers(x, y, left, width):
         return False
     if y <= top + BAR or y >= top + height - BAR:
         return True
-    diagonal = 6.0  # its width along a row
+    diagonal = 6.5  # its width along a row
     t = (y - (top + BAR)) / (height - 2 * BAR)
     right = left + width - (width - diagonal) * t
     return right - diagonal <= x <= right
 
 
 COVERS = {"Q": q_covers, "U": u_covers, "A": a_covers, "Z": z_covers}
+SAMPLES = 6  # across and down each cell
 
 
-def quaz_mask():
-    """Ink per cell: the cells a letter covers at least half of, from 4x4 samples in each."""
-    mask = [[False] * QUAZ_COLS for _ in range(QUAZ_ROWS)]
+def quaz_coverage():
+    """The share of each cell the letters cover, from SAMPLES x SAMPLES points in each."""
+    share = [[0.0] * QUAZ_COLS for _ in range(QUAZ_ROWS)]
     for letter, left, width in LETTERS:
         covers = COVERS[letter]
         # A few columns past the box on the right: room for the tail of the Q.
         for row in range(QUAZ_ROWS):
             for col in range(left - 1, left + width + 4):
-                hits = sum(covers(col + (i + 0.5) / 4, row + (j + 0.5) / 4, left, width)
-                           for j in range(4) for i in range(4))
-                mask[row][col] |= hits >= 8
-    return mask
+                hits = sum(covers(col + (i + 0.5) / SAMPLES, row + (j + 0.5) / SAMPLES, left, width)
+                           for j in range(SAMPLES) for i in range(SAMPLES))
+                share[row][col] = max(share[row][col], hits / SAMPLES**2)
+    return share
 
 
 def on_plate(row, col):
@@ -298,67 +314,54 @@ def on_plate(row, col):
     return row in (0, QUAZ_ROWS - 1) or col < PLATE_SIDE or col >= width - PLATE_SIDE
 
 
-# The glint: a slim slanted stripe, a bright core between softer edges, that crosses the word
-# once a cycle without stopping; as it leaves the Z the next one enters at the foot of the Q.
-GLINT_CORE, GLINT_EDGE = 4.0, 2.0  # columns along a row
-# Columns it leans right for every row down: slanted across the Z's diagonal, not along it.
-GLINT_LEAN = 1.0
-GLINT_PERIOD = 119.0  # columns between one glint and the next
+def in_window(row, col):
+    """Inside the plate, a cell clear of it all round, so the light never runs into its frame."""
+    return 2 <= row < QUAZ_ROWS - 2 and PLATE_SIDE + 1 <= col < QUAZ_COLS - 2 - PLATE_SIDE
 
 
-def glint_char(ahead):
-    """The shade of a letter's cell `ahead` columns ahead of the glint's centre line."""
-    distance = abs((ahead + GLINT_PERIOD / 2) % GLINT_PERIOD - GLINT_PERIOD / 2)
-    if distance <= GLINT_CORE / 2:
-        return LETTER_GLINT
-    return LETTER_GLOW if distance <= GLINT_CORE / 2 + GLINT_EDGE else LETTER_REST
+# The shine: a slanted band of light that crosses the whole plate, the gaps as well as the
+# strokes, so it keeps its width: the letters it covers turn from ▓ to solid, and the air between
+# them glows faintly, far fainter than the ink, so each outline stays clean against it. As it
+# leaves on the right the next one is still out of sight on the left: one frame falls between.
+SHINE_HALF_WIDTH = 5.5  # columns along a row from its centre line to its edge
+SHINE_LEAN = 1.0  # columns it leans right for every row down
+SHINE_PERIOD = 134.0  # columns between one band and the next
+SHINE_FIRST = -17.0  # the band's centre in the first frame, out of sight on the left
+REST, LIT = ("\u2592", "\u2593"), ("\u2593", "\u2588")  # a letter's edge and body, at rest and lit
+GLOW = "\u2591"  # the air within the band
 
 
-def without_specks(cells, smallest=5):
-    """Unlit again, the bits of glint that touch a corner alone: they read as stray blocks."""
-    rows, cols = len(cells), len(cells[0])
-    seen = set()
-    for row in range(rows):
-        for col in range(cols):
-            if cells[row][col] not in (LETTER_GLOW, LETTER_GLINT) or (row, col) in seen:
-                continue
-            piece, todo = [], [(row, col)]
-            seen.add((row, col))
-            while todo:
-                r, c = todo.pop()
-                piece.append((r, c))
-                for nr, nc in ((r + 1, c), (r - 1, c), (r, c + 1), (r, c - 1)):
-                    if (0 <= nr < rows and 0 <= nc < cols and (nr, nc) not in seen
-                            and cells[nr][nc] in (LETTER_GLOW, LETTER_GLINT)):
-                        seen.add((nr, nc))
-                        todo.append((nr, nc))
-            if len(piece) < smallest:
-                for r, c in piece:
-                    cells[r][c] = LETTER_REST
-    return cells
+def in_shine(ahead):
+    """Whether a cell `ahead` columns ahead of the band's centre line is within the band."""
+    return abs((ahead + SHINE_PERIOD / 2) % SHINE_PERIOD - SHINE_PERIOD / 2) <= SHINE_HALF_WIDTH
 
 
-def quaz_frame(mask, centre):
-    cells = []
+def ink_level(share):
+    """0 where a cell is too little covered to draw, 1 at a letter's edge, 2 within its body."""
+    return (share >= 0.3) + (share >= 0.7)
+
+
+def quaz_cell(levels, row, col, centre):
+    lit = in_window(row, col) and in_shine(col + 0.5 - SHINE_LEAN * (row - QUAZ_ROWS / 2) - centre)
+    ink = levels[row][col]
+    if ink:
+        return (LIT if lit else REST)[ink - 1]
+    return GLOW if lit else " "
+
+
+def quaz_frame(levels, centre):
+    lines = []
     for row in range(QUAZ_ROWS):
-        line = []
-        for col in range(QUAZ_COLS):
-            if on_plate(row, col):
-                line.append(PLATE)
-            elif not mask[row][col]:
-                line.append(" ")
-            else:
-                lean = GLINT_LEAN * (row - QUAZ_ROWS / 2)
-                line.append(glint_char(col + 0.5 - lean - centre))
-        cells.append(line)
-    return "\n".join("".join(line).rstrip() for line in without_specks(cells))
+        line = "".join(PLATE if on_plate(row, col) else quaz_cell(levels, row, col, centre)
+                       for col in range(QUAZ_COLS))
+        lines.append(line.rstrip())
+    return "\n".join(lines)
 
 
 def quaz_frames():
     count = 14
-    mask = quaz_mask()
-    # The first frame falls between two sweeps; the glint enters at the foot of the Q next.
-    return [quaz_frame(mask, -8 + GLINT_PERIOD * k / count) for k in range(count)]
+    levels = [[ink_level(share) for share in row] for row in quaz_coverage()]
+    return [quaz_frame(levels, SHINE_FIRST + SHINE_PERIOD * k / count) for k in range(count)]
 
 
 # ----------------------------------------------------------------------------------------
