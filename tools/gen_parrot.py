@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws frames/art/parrot.txt: a crested parrot dancing on a perch on a stand. It sways on its
-feet, the head two columns each way and the body one, and dips a row as it leaves each side;
-it lifts its wing round the shoulder and folds it again once a cycle, its crest lags the dips
+feet, the head three columns each way and the body two, and dips a row as it leaves each side,
+bending its knees; it lifts its wing round the shoulder and folds it again once a cycle, its crest lags the dips
 and its long tail swings behind the perch against the head. Every part is drawn by hand where
 it sits in the upright pose; the frames only move and choose them. --check compares with the
 committed file."""
@@ -28,18 +28,21 @@ STAND = part(14, [
 ])
 # Round the perch; they never move.
 TOES = part(13, ["                              (_)(_)"])
-# A row long when the body stands up; the body hides them as it dips.
-LEGS = part(12, ["                              | |"])
+# Two rows long when the body stands up; the body hides the top row as it dips, the bent knee.
+LEGS = part(11, [
+    "                              | |",
+    "                              | |",
+])
 
 CRESTS = {
-    "up": part(1, ["                           \\ \\ \\"]),
+    "up": part(0, ["                           \\ \\ \\"]),
     # lagging as the head drops
-    "raised": part(0, [
+    "raised": part(-1, [
         "                          \\ \\ \\",
         "                           \\ \\ \\",
     ]),
 }
-HEAD = part(2, [
+HEAD = part(1, [
     "                        .-' \\ \\ \\-.",
     "                      .'      .-.  `.__",
     "                     /       ( @ ) .-. `.",
@@ -47,90 +50,92 @@ HEAD = part(2, [
     "                    |              `.  \\|",
     "                                     `-'V",
 ])
-BODY = part(7, [
+# The breast and belly feathered, so the body is no empty outline where the wing leaves it.
+BODY = part(6, [
     "                     \\",
-    "                     |                 |",
-    "                     |                 /",
-    "                     |                /",
+    "                     |   ' ' ' ' ' '   |",
+    "                     |  ' ' ' ' ' ' '  /",
+    "                     |   ' ' ' ' ' '  /",
     "                      \\_____________.'",
 ])
 
-# The wing turning round its shoulder on the back, in one style whatever its angle: folded on
-# the body, lifting, spread level, raised above the back, then down again a little lower each
-# frame than on the way up.
+# The wing turning round its shoulder on the back, one feathered band whatever its angle:
+# folded on the body, lifting, spread level, raised above the back, then down again a little
+# lower each frame than on the way up. A blank ("%") after its back edge keeps it clear of the
+# body's feathers.
 WINGS = {
-    "folded": part(7, [
+    "folded": part(6, [
         "                        _.--.",
-        "                      .'\\ \\ \\`.",
-        "                      \\ \\ \\ \\ \\ \\",
-        "                       \\ \\ \\ \\ \\ \\",
+        "                      .'\\ \\ \\`.%",
+        "                      \\ \\ \\ \\ \\ \\%",
+        "                       \\ \\ \\ \\ \\ \\%",
         "                      \\_\\_\\_\\_\\_\\_\\_",
     ]),
-    "lifting": part(7, [
+    "lifting": part(6, [
         "                          __.-.",
-        "                     _.-'\\ \\ \\ \\",
-        "                .-' \\ \\ \\ \\ \\ \\ |",
-        "               / \\ \\ \\ \\ \\ \\ \\ /",
+        "                     _.-'\\ \\ \\ \\%",
+        "                .-' \\ \\ \\ \\ \\ \\ |%",
+        "               / \\ \\ \\ \\ \\ \\ \\ /%",
         "               \\_\\_\\_\\_\\_\\_\\_\\/",
     ]),
-    "level": part(7, [
-        "           ___.-------.__",
-        "          \\ \\ \\ \\ \\ \\ \\ \\`.",
-        "           \\_\\_\\_\\_\\_\\_\\_\\__|",
-    ]),
-    "raised": part(3, [
-        "          _",
-        "        .' `-._",
-        "       /\\ \\ \\  `-._",
-        "        / \\ \\ \\ \\  `-.",
-        "         \\_\\_\\_\\_\\_\\__\\",
-    ]),
-    "beating": part(7, [
+    "spread": part(6, [
         "            __.-------.__",
-        "         .-'\\ \\ \\ \\ \\ \\ \\`.",
-        "        / \\ \\ \\ \\ \\ \\ \\ \\ |",
-        "         \\_\\_\\_\\_\\_\\_\\_\\_\\|",
+        "         .-'\\ \\ \\ \\ \\ \\ \\`.%",
+        "        / \\ \\ \\ \\ \\ \\ \\ \\ |%",
+        "         \\_\\_\\_\\_\\_\\_\\_\\_\\|%",
     ]),
-    "closing": part(7, [
+    # tucked behind the neck, the head's back its leading edge's root
+    "raised": part(2, [
+        "          __",
+        "        .'  `-._",
+        "       / \\ \\ \\ \\ `-.",
+        "      / \\ \\ \\ \\ \\ \\ \\",
+        "       \\_\\_\\_\\_\\_\\_\\_\\",
+    ]),
+    "closing": part(6, [
         "                        __.-.",
-        "                    _.-'\\ \\ \\`.",
-        "                 .-' \\ \\ \\ \\ \\ \\",
-        "                / \\ \\ \\ \\ \\ \\ \\ \\",
+        "                    _.-'\\ \\ \\`.%",
+        "                 .-' \\ \\ \\ \\ \\ \\%",
+        "                / \\ \\ \\ \\ \\ \\ \\ \\%",
         "                \\_\\_\\_\\_\\_\\_\\_\\_\\",
     ]),
 }
-WING = ["folded", "folded", "folded", "lifting", "level", "raised", "beating", "closing",
+WING = ["folded", "folded", "folded", "lifting", "spread", "raised", "spread", "closing",
         "folded", "folded"]
 
 # Long feathers from the rump, behind the perch; the body rocks on its feet, so they swing
 # the other way from the head, a frame behind it.
 TAILS = {
-    "back": part(12, [
+    "back": part(11, [
         "                      / / /",
+        "                     / / /",
         "",
-        "                    / / /",
         "                   / / /",
-        "                  `-`-'",
+        "                  / / /",
+        "                 `-`-'",
     ]),
-    "down": part(12, [
+    "down": part(11, [
+        "                      | | |",
         "                      | | |",
         "",
         "                      | | |",
         "                      | | |",
         "                      `-'-'",
     ]),
-    "forward": part(12, [
+    "forward": part(11, [
         "                      \\ \\ \\",
+        "                       \\ \\ \\",
         "",
-        "                        \\ \\ \\",
         "                         \\ \\ \\",
-        "                          `-`-'",
+        "                          \\ \\ \\",
+        "                           `-`-'",
     ]),
 }
 
-# The head's sway, a column a frame, easing at each side; the body sways half as far. It
-# dips as it leaves each side, so no two frames hold the same pose.
-LEAN = [2, 1, 0, -1, -2, -2, -1, 0, 1, 2]
+# The head's sway, a column or two a frame, easing at each side; the body sways a column less
+# far and a column a frame. It dips as it leaves each side, so no two frames hold the same pose.
+LEAN = [3, 2, 1, -1, -2, -3, -2, -1, 1, 2]
+BODY_LEAN = [2, 1, 0, 0, -1, -2, -1, 0, 0, 1]
 DIP = [1, 1, 0, 0, 0, 1, 1, 0, 0, 0]
 
 
@@ -149,17 +154,12 @@ def tail(n):
 
 
 def frame(n):
-    lean, dip = LEAN[n], DIP[n]
-    body = int(lean / 2)
+    lean, body, dip = LEAN[n], BODY_LEAN[n], DIP[n]
     canvas = artfile.Canvas(WIDTH, HEIGHT)
-    # The tail's root moves with the body; below the perch it only swings.
-    top, lines = TAILS[tail(n)]
-    canvas.put(body, top + dip, lines[:1])
-    canvas.put(body, top + 2, lines[2:])
+    put(canvas, TAILS[tail(n)], body, 0)
     put(canvas, PERCH, 0, 0)
     put(canvas, STAND, 0, 0)
-    if not dip:
-        put(canvas, LEGS, 0, 0)
+    put(canvas, LEGS, 0, 0)
     put(canvas, TOES, 0, 0)
     put(canvas, BODY, body, dip, opaque=True)
     put(canvas, WINGS[WING[n]], body, dip, opaque=True)
