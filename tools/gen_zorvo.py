@@ -35,10 +35,11 @@ GLYPHS = {
 }
 GLYPH_ADVANCE = 7
 SPACE_ADVANCE = 4
-TEXT_X, TEXT_Y = 10, 2
+TEXT_Y = 2
 LINE_ADVANCE = GLYPH_ROWS + 1
 
 BUBBLE_X, BUBBLE_WIDTH = 5, 60
+INSIDE_X, INSIDE_WIDTH = BUBBLE_X + 1, BUBBLE_WIDTH - 2  # between the bubble's sides
 BUBBLE = [
     "  .------------------------------------------------------.",
     " /                                                        \\",
@@ -148,17 +149,23 @@ Pose = namedtuple("Pose", "mouth antennae eyes")
 TIMELINE = [Pose(*pose) for pose in zip(MOUTH_TIMELINE, ANTENNA_TIMELINE, EYES_TIMELINE)]
 
 
+def line_width(words):
+    glyphs = len(words.replace(" ", ""))
+    return glyphs * GLYPH_ADVANCE - (GLYPH_ADVANCE - 5) + words.count(" ") * SPACE_ADVANCE
+
+
 def layout():
-    """Where each letter of the words goes."""
-    spots, x, y = [], TEXT_X, TEXT_Y
-    for index, char in enumerate(WORDS):
-        if index == BREAK_AFTER:
-            x, y = TEXT_X, y + LINE_ADVANCE
-        elif char == " ":
-            x += SPACE_ADVANCE
-        else:
-            spots.append((char, x, y))
-            x += GLYPH_ADVANCE
+    """Where each letter of the words goes, each line centred in the bubble."""
+    spots = []
+    lines = WORDS[:BREAK_AFTER], WORDS[BREAK_AFTER + 1 :]
+    for row, words in enumerate(lines):
+        x, y = INSIDE_X + (INSIDE_WIDTH - line_width(words) + 1) // 2, TEXT_Y + row * LINE_ADVANCE
+        for char in words:
+            if char == " ":
+                x += SPACE_ADVANCE
+            else:
+                spots.append((char, x, y))
+                x += GLYPH_ADVANCE
     return spots
 
 
