@@ -53,7 +53,6 @@ SPLIT = 4  # rays across and down each cell
 DONUT_RAMP = ":=+*#@"
 # Light from the upper left, mostly from the front, so the turned-away side still shows.
 DONUT_LIGHT = normalized(-0.45, 0.4, -0.8)
-DONUT_HALFWAY = normalized(DONUT_LIGHT[0], DONUT_LIGHT[1], DONUT_LIGHT[2] - 1)
 DONUT_AMBIENT = 0.22
 # A weaker light from the lower right, so the underside reads as solid when it turns up.
 DONUT_FILL = normalized(0.5, -0.7, -0.5)
@@ -93,10 +92,10 @@ def donut_brightness(point, rotation):
     # The inside of the ring, facing the hole, sees less of the room's light.
     facing_out = (around - MAJOR) / MINOR
     occlusion = 0.7 + 0.15 * (1 + facing_out)
-    shine = max(0.0, dot(normal, DONUT_HALFWAY)) ** 30
     fill = DONUT_FILL_SHARE * max(0.0, dot(normal, DONUT_FILL))
     diffuse = DONUT_AMBIENT + (1 - DONUT_AMBIENT) * lambert + fill
-    return min(1.0, diffuse * occlusion + 0.3 * shine)
+    # No glint: a small bright patch reads as a speck on a ring this coarse.
+    return min(1.0, diffuse * occlusion)
 
 
 def donut_cell(rotation, row, col):
@@ -210,7 +209,7 @@ STARS = {
 def donut_frame(rotation):
     levels = [[donut_level(*donut_cell(rotation, row, col)) for col in range(DONUT_COLS)]
               for row in range(DONUT_ROWS)]
-    levels = smoothed(without_spurs(levels))
+    levels = smoothed(smoothed(without_spurs(levels)))
     lines = []
     for row, line in enumerate(levels):
         chars = [DONUT_RAMP[level] if level is not None else STARS.get((row, col), " ")
