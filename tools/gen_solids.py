@@ -7,9 +7,9 @@ arguments. With --check, renders in memory and exits 1 if a committed file diffe
 
 The donut is ray-traced: each character cell is split into smaller cells, a ray through each,
 all parallel, is stepped along the torus's distance field to the surface, and the light that
-point catches, shadowed where the torus itself stands in the way, is mapped onto a ramp of
-characters; its shadow on the floor is traced the same way, straight down. The letters of quaz
-are flat shapes, lit by a glint that sweeps across them instead.
+point catches is mapped onto a ramp of characters, smoothed so the bands of light keep clean
+edges. It tumbles among a few still stars. The letters of quaz are flat shapes, lit by a glint
+that sweeps across them instead.
 """
 import math
 import sys
@@ -38,36 +38,28 @@ def turned_back(rotation, v):
     return tuple(sum(rotation[k][i] * v[k] for k in range(3)) for i in range(3))
 
 
-def rotation_x(angle):
-    c, s = math.cos(angle), math.sin(angle)
-    return ((1, 0, 0), (0, c, -s), (0, s, c))
-
-
 # --------------------------------------------------------------------------------------- donut
 
-DONUT_ROWS, DONUT_COLS = 23, 56
+DONUT_ROWS, DONUT_COLS = 23, 63
 # A plump ring, whose hole still opens a little when it is tipped halfway to edge-on.
 MAJOR, MINOR = 2.0, 0.8
-# The donut's centre in cells, and the columns a unit spans there. Its centre lies on a line
-# between two rows, so the ring turned one way is the mirror of the ring turned the other, row
-# for row, and keeps a row clear above it and a row above the floor below it.
-DONUT_CENTRE_ROW, DONUT_CENTRE_COL = 10.0, 28.0
-DONUT_SCALE = 6.4
+# The donut's centre in cells, the middle of the canvas, and the columns a unit spans there.
+DONUT_CENTRE_ROW, DONUT_CENTRE_COL = 11.5, 31.5
+DONUT_SCALE = 7.2
 VIEW_DISTANCE = 16.0  # where the rays start, before the donut; they run parallel, along +z
-SPLIT = 3  # rays across and down each cell
+SPLIT = 4  # rays across and down each cell
 # Dark to bright, by about the ink each character lights. The darkest is a steady texture, so
 # the ring's shaded underside reads as surface rather than scattered marks.
-DONUT_RAMP = ":;!*=$#@"
+DONUT_RAMP = ":=+*#@"
 # Light from the upper left, mostly from the front, so the turned-away side still shows.
-DONUT_LIGHT = normalized(-0.45, 0.3, -0.85)
-DONUT_HALFWAY = normalized(DONUT_LIGHT[0], DONUT_LIGHT[1], DONUT_LIGHT[2] - 1)
-DONUT_AMBIENT = 0.3
+DONUT_LIGHT = normalized(-0.45, 0.4, -0.8)
+DONUT_AMBIENT = 0.22
 # A weaker light from the lower right, so the underside reads as solid when it turns up.
 DONUT_FILL = normalized(0.5, -0.7, -0.5)
-DONUT_FILL_SHARE = 0.22
+DONUT_FILL_SHARE = 0.2
 # A cell that spans this much depth shows where the near half of the ring passes in front of
 # the far half: drawn darker, it parts the two halves when the ring is seen almost edge-on.
-CREASE_DEPTH, CREASE_LIGHT = 0.9, 0.45
+CREASE_DEPTH, CREASE_LIGHT = 0.9, 0.5
 
 
 def torus_distance(x, y, z):
@@ -97,17 +89,13 @@ def donut_brightness(point, rotation):
     own_normal = normalized(x - MAJOR * x / around, y - MAJOR * y / around, z)
     normal = turned(rotation, own_normal)
     lambert = max(0.0, dot(normal, DONUT_LIGHT))
-    if lambert > 0:
-        lifted = tuple(p + 0.01 * n for p, n in zip(point, own_normal))
-        if march(lifted, turned_back(rotation, DONUT_LIGHT), 4 * (MAJOR + MINOR)) is not None:
-            lambert *= 0.15
     # The inside of the ring, facing the hole, sees less of the room's light.
     facing_out = (around - MAJOR) / MINOR
-    occlusion = 0.62 + 0.19 * (1 + facing_out)
-    shine = max(0.0, dot(normal, DONUT_HALFWAY)) ** 30
+    occlusion = 0.7 + 0.15 * (1 + facing_out)
     fill = DONUT_FILL_SHARE * max(0.0, dot(normal, DONUT_FILL))
     diffuse = DONUT_AMBIENT + (1 - DONUT_AMBIENT) * lambert + fill
-    return min(1.0, diffuse * occlusion + 0.35 * shine)
+    # No glint: a small bright patch reads as a speck on a ring this coarse.
+    return min(1.0, diffuse * occlusion)
 
 
 def donut_cell(rotation, row, col):
@@ -142,62 +130,97 @@ def donut_level(lights, depths):
     return min(len(DONUT_RAMP) - 1, int(level * len(DONUT_RAMP)))
 
 
-def without_flecks(levels):
-    """Where the light lies near a step of the ramp, cells flip between the two characters and
-    read as scattered marks: a cell one step off both neighbours in its row, which agree, takes
-    their step."""
-    for line in levels:
-        for col in range(1, len(line) - 1):
-            left, here, right = line[col - 1], line[col], line[col + 1]
-            if None not in (left, here, right) and left == right and abs(here - left) == 1:
-                line[col] = left
+def inked_neighbours(levels, row, col):
+    return sum(0 <= r < len(levels) and 0 <= c < len(levels[r]) and levels[r][c] is not None
+               for r, c in ((row - 1, col), (row + 1, col), (row, col - 1), (row, col + 1)))
+
+
+def without_spurs(levels):
+    """A cell of the rim held by one neighbour or none sticks out of the outline: it goes."""
+    spurs = [(row, col) for row, line in enumerate(levels) for col, level in enumerate(line)
+             if level is not None and inked_neighbours(levels, row, col) <= 1]
+    for row, col in spurs:
+        levels[row][col] = None
     return levels
 
 
-# The floor below, a strip of it as wide as the canvas, seen from a little above. The donut's
-# shadow falls on it straight down, so it is as wide as the ring in every frame and as deep as
-# the ring lies flat, with the hole's light through it when the ring is level; it is drawn
-# sparser than the floor, as a shadow is darker.
-FLOOR_TOP, FLOOR_ROWS = 20, 3
-FLOOR_ROWS_PER_UNIT = 0.5  # of depth on the floor
-FLOOR_LIT, FLOOR_SHADED = ":", "."
+def smoothed(levels):
+    """Each cell of the ring takes the middle step of itself and its inked neighbours, so the
+    bands of light keep smooth edges instead of breaking into specks."""
+    out = [line[:] for line in levels]
+    for row, line in enumerate(levels):
+        for col, level in enumerate(line):
+            if level is None:
+                continue
+            near = sorted(levels[r][c] for r in range(max(0, row - 1), min(len(levels), row + 2))
+                          for c in range(max(0, col - 1), min(len(line), col + 2))
+                          if levels[r][c] is not None)
+            out[row][col] = near[len(near) // 2]
+    return out
 
 
-def shadowed(rotation, across, deep):
-    """Whether the ring stands over a point of the floor, `deep` units behind its centre."""
-    origin = turned_back(rotation, (across, -VIEW_DISTANCE, deep))
-    return march(origin, turned_back(rotation, (0.0, 1.0, 0.0)), 2 * VIEW_DISTANCE) is not None
+# Halfway round the ring is edge-on along this slant, not flat; the way it tips swings this far
+# to either side of it, once each way a loop.
+DONUT_HEADING, DONUT_SWING = math.radians(-45), math.radians(50)
 
 
-def floor_char(rotation, row, col):
-    if not FLOOR_TOP <= row < FLOOR_TOP + FLOOR_ROWS:
-        return None
-    middle = FLOOR_TOP + FLOOR_ROWS / 2
-    shade = 0
-    for j in range(SPLIT):
-        for i in range(SPLIT):
-            across = (col + (i + 0.5) / SPLIT - DONUT_CENTRE_COL) / DONUT_SCALE
-            deep = (middle - row - (j + 0.5) / SPLIT) / FLOOR_ROWS_PER_UNIT
-            shade += shadowed(rotation, across, deep)
-    return FLOOR_SHADED if 2 * shade >= SPLIT * SPLIT else FLOOR_LIT
+def tumbled(along):
+    """The turn a fraction `along` of the way round the loop. The ring tips over from facing the
+    viewer to facing away while the way it tips swings from one side to the other, so it tumbles
+    about two axes at once; facing away is the ring as it started, so the loop closes. A heading
+    that went all the way round would sweep its bands of light across each cell too often."""
+    tip = math.pi * along
+    heading = DONUT_HEADING + DONUT_SWING * math.sin(2 * math.pi * along)
+    ct, st, ch, sh = math.cos(tip), math.sin(tip), math.cos(heading), math.sin(heading)
+    tip_y = ((ct, 0, st), (0, 1, 0), (-st, 0, ct))
+    head_z = ((ch, -sh, 0), (sh, ch, 0), (0, 0, 1))
+    return tuple(tuple(sum(head_z[i][k] * tip_y[k][j] for k in range(3)) for j in range(3))
+                 for i in range(3))
+
+
+def axis_at(along):
+    rotation = tumbled(along)
+    return tuple(rotation[i][2] for i in range(3))
+
+
+def evenly_along(count, samples=2000):
+    """Where the frames fall on the loop so the axis turns as far between each pair."""
+    axes = [axis_at(s / samples) for s in range(samples + 1)]
+    steps = [math.acos(max(-1.0, min(1.0, dot(a, b)))) for a, b in zip(axes, axes[1:])]
+    total, walked, at, places = sum(steps), 0.0, 0, []
+    for k in range(count):
+        goal = total * k / count
+        while walked + steps[at] < goal:
+            walked += steps[at]
+            at += 1
+        places.append((at + (goal - walked) / steps[at]) / samples)
+    return places
+
+
+# A few still stars round the ring, clear of it however it turns; the farthest right sets the
+# canvas's width in every frame.
+STARS = {
+    (0, 47): ".", (1, 5): ".", (3, 58): "+", (6, 10): ".", (8, 3): "+", (10, 61): ".",
+    (13, 56): ".", (16, 1): ".", (17, 59): "+", (19, 8): ".", (20, 53): ".", (21, 3): ".",
+    (22, 20): ".", (22, 45): ".",
+}
 
 
 def donut_frame(rotation):
-    levels = without_flecks([[donut_level(*donut_cell(rotation, row, col))
-                              for col in range(DONUT_COLS)] for row in range(DONUT_ROWS)])
+    levels = [[donut_level(*donut_cell(rotation, row, col)) for col in range(DONUT_COLS)]
+              for row in range(DONUT_ROWS)]
+    levels = smoothed(smoothed(without_spurs(levels)))
     lines = []
     for row, line in enumerate(levels):
-        chars = [DONUT_RAMP[level] if level is not None else floor_char(rotation, row, col) or " "
+        chars = [DONUT_RAMP[level] if level is not None else STARS.get((row, col), " ")
                  for col, level in enumerate(line)]
         lines.append("".join(chars).rstrip())
     return "\n".join(lines)
 
 
 def donut_frames():
-    # Half a turn end over end brings the torus back to itself: 12 frames of 15 degrees, from
-    # face-on through edge-on, where the ring is level, to face-on from the other side.
     count = 12
-    return [donut_frame(rotation_x(math.radians(15 * k))) for k in range(count)]
+    return [donut_frame(tumbled(along)) for along in evenly_along(count)]
 
 
 # ---------------------------------------------------------------------------------------- quaz
