@@ -1,7 +1,7 @@
 // Renders frames/art/spidyswing.txt: a masked hero swinging through a city at night, from the
 // mast of one tower to the next. The camera travels with him, so the towers and the blocks
 // along the street pass fast and the hazy towers behind them slower, before a far skyline, a
-// bridge and the moon that only rise and fall as it tilts to follow him; he is a skeleton
+// bridge and the moon that stand still; he is a skeleton
 // posed from the swing and dressed in ellipses and tapered limbs, the web of his suit drawn
 // over its red, rasterised with 4x8 samples per character cell.
 // Run from the repository root; with --check it compares instead of writing.
@@ -28,9 +28,7 @@ const char* const artFile = "frames/art/spidyswing.txt";
 // ---------------------------------------------------------------------------------------------
 // The city.
 
-// How far the camera tilts down, in rows, following him through the swing.
-constexpr int tiltRows = 8;
-constexpr double groundY = 2.0 * (rows + tiltRows);
+constexpr double groundY = 2.0 * rows;
 
 // A fixed pseudo-random sequence, so the skyline is the same on every run and every machine.
 class Dice {
@@ -70,8 +68,9 @@ double farInk(Vec p) {
   return int(std::floor(p.x)) % 2 || int(std::floor(p.y / 2)) % 2 ? 0.0 : 0.12;
 }
 
-// The moon's top left cell, and the moon: a lit disc with its seas and craters.
-constexpr Vec moonAt{414, 1 + tiltRows};
+// The moon's top left cell, and the moon: a lit disc with its seas and craters, high enough
+// that the towers passing below it never reach it.
+constexpr Vec moonAt{414, 0};
 constexpr std::array<std::string_view, 13> moon = {{
     "        _.-''''''-._",
     "     .-'::::::::::::'-.",
@@ -267,7 +266,7 @@ void drawBlocks(Canvas& canvas, double origin) {
 // The towers he swings from: tall and dark, a setback crown and a mast at the top, where the
 // web takes hold. `mast` is the tip of the mast.
 constexpr double towerHalf = 21, towerRoof = 2 * 22, crownHalf = 12, crownRoof = 2 * 17;
-constexpr double mastTop = 2 * 11;
+constexpr double mastTop = 2 * 14;
 
 void drawTower(Canvas& canvas, double mast) {
   const int tower = canvas.newPart();
@@ -311,19 +310,28 @@ constexpr double armLength = 0.31 * height;
 
 // The swing, seen by a camera that travels at his mean speed: the towers pass at towerPeriod a
 // cycle. For the first half of the cycle he hangs from the mast of one tower, a pendulum of
-// reach `fromMast` that the passing tower carries from ahead of him to behind; he gains on the
-// camera through the bottom of the swing, lets go at the forward end, and drops back a little
-// in his flight to the next.
+// reach `fromMast` that the passing tower carries from ahead of him to behind. As a pendulum does,
+// he slows at the ends of the arc and is fastest through its bottom, so he runs ahead of the camera
+// there; he lets go at the forward end, rises in his flight and drops back before he takes hold of
+// the next mast.
 constexpr double middleX = 232;
-constexpr double fromMast = 168;                   // mast tip to shoulder
-constexpr double gain = 14;                        // how far he runs ahead of the camera and back
-constexpr double flightRise[4] = {0, 10, 14, 10};  // above the ends of the swing, frames 4-7
+constexpr double fromMast = 150;                 // mast tip to shoulder
+constexpr double swingReach = 54;                // the shoulder's lead on the mast at the ends
+constexpr double flightRise[4] = {0, 9, 12, 8};  // above the ends of the swing, frames 4-7
+constexpr int lastOnWeb = 4;
 
-double shoulderX(int frame) {
-  return middleX - gain * std::cos(2 * pi * (frame + 0.25) / frameCount);
-}
 double mastAt(int frame) {
   return middleX + towerPeriod / 4.0 - double(towerPeriod) * frame / frameCount;
+}
+// How far the shoulder stands ahead of the mast, on the web: a pendulum's sine in time.
+double leadOnWeb(int frame) {
+  return swingReach * std::sin(pi * (double(frame) / lastOnWeb - 0.5));
+}
+double shoulderX(int frame) {
+  if (frame <= lastOnWeb) return mastAt(frame) + leadOnWeb(frame);
+  // In flight, an even drift from where he lets go to where he takes hold again.
+  const double release = shoulderX(lastOnWeb), grip = shoulderX(0);
+  return release + (grip - release) * (frame - lastOnWeb) / double(frameCount - lastOnWeb);
 }
 
 // A strand of web as a polyline.
@@ -390,7 +398,7 @@ Pose poseAt(int frame) {
   p.farThigh = k.farThigh, p.farKnee = k.farKnee, p.nearThigh = k.nearThigh,
   p.nearKnee = k.nearKnee;
   p.freeArm = k.freeArm;
-  p.onWeb = frame <= 4;
+  p.onWeb = frame <= lastOnWeb;
   const double top = mastTop;
   const double lead = mastAt(0) - shoulderX(0);  // the mast's lead when he takes hold
   const double endY = top + std::sqrt(fromMast * fromMast - lead * lead);
@@ -398,11 +406,13 @@ Pose poseAt(int frame) {
   if (p.onWeb) {
     const double dx = shoulderX(frame) - mast.x;
     p.shoulder = {shoulderX(frame), top + std::sqrt(fromMast * fromMast - dx * dx)};
-    p.armRoot = p.shoulder;
-    p.webHand = towards(p.shoulder, mast, armLength);
+    // The arm that holds on rises from behind his head, so it shows whole beside it.
+    const Vec down = hanging(p.body), face = perp(down) * -1.0;
+    p.armRoot = p.shoulder - face * (0.07 * height);
+    p.webHand = towards(p.armRoot, mast, armLength);
     p.webs.push_back({p.webHand, mast});
   } else {
-    p.shoulder = {shoulderX(frame), endY - flightRise[frame - 4]};
+    p.shoulder = {shoulderX(frame), endY - flightRise[frame - lastOnWeb]};
     // Let go, the arm follows through forward and up; then it fires a web at the next mast,
     // which takes hold there. Reaching ahead, it leaves the body forward of the shoulder, below
     // his chin, clear of his head.
@@ -561,7 +571,7 @@ void drawHero(Canvas& canvas, const Pose& pose) {
   // free arm reaches forward from the far side, so it leaves the spider on the chest in view.
   drawLeg(leg(pose.farThigh, pose.farKnee), 0.1);
   const Vec elbow = lerp(pose.armRoot, pose.webHand, 0.5) +
-                    perp(pose.webHand - pose.armRoot) * (pose.onWeb ? 0.0 : -0.12);
+                    perp(pose.webHand - pose.armRoot) * (pose.onWeb ? -0.08 : -0.12);
   drawArm(pose.armRoot, elbow, pose.webHand, 0.12);
   const Vec freeShoulder = neck + down * (0.045 * h);
   const Vec freeElbow = freeShoulder + hanging(pose.body + 40 + 30 * pose.freeArm) * (0.16 * h);
@@ -612,19 +622,6 @@ void drawWeb(std::vector<std::string>& lines, const Strand& web) {
   }
 }
 
-// The camera tilts to follow him down through the swing and up in his flight, by half his
-// rise and fall: each frame is cut from a taller picture, lower when he is lower.
-std::array<int, frameCount> cameraRows() {
-  std::array<double, frameCount> y{};
-  for (int f = 0; f < frameCount; ++f) y[std::size_t(f)] = poseAt(f).shoulder.y;
-  const double highest = *std::min_element(y.begin(), y.end());
-  std::array<int, frameCount> camera{};
-  for (int f = 0; f < frameCount; ++f)
-    camera[std::size_t(f)] =
-        std::min(tiltRows, int(std::lround((y[std::size_t(f)] - highest) / 4)));
-  return camera;
-}
-
 // Whether a tower whose mast stands at `mast` hides the cell: the moon shows only round it.
 bool towerHides(double mast, int col, int row) {
   const double x = col + 0.5, y = 2 * row + 1;
@@ -653,9 +650,8 @@ void drawMoon(std::vector<std::string>& lines, int frame) {
 
 std::string render() {
   std::string art;
-  const std::array<int, frameCount> camera = cameraRows();
   for (int f = 0; f < frameCount; ++f) {
-    Canvas canvas(cols, rows + tiltRows);
+    Canvas canvas(cols, rows);
     drawSkyline(canvas, f);
     const Pose pose = poseAt(f);
     for (int copy = -1; copy * towerPeriod + mastAt(f) - towerHalf < cols; ++copy)
@@ -666,9 +662,7 @@ std::string render() {
     std::vector<std::string> lines = canvas.text();
     for (const Strand& web : pose.webs) drawWeb(lines, web);
     drawMoon(lines, f);
-    const int top = camera[std::size_t(f)];
-    for (int r = top; r < top + rows; ++r) {
-      std::string& line = lines[std::size_t(r)];
+    for (std::string& line : lines) {
       line.erase(line.find_last_not_of(' ') + 1);
       art += line + "\n";
     }
