@@ -306,6 +306,7 @@ const Material blueSuit{0.8, 0.08};
 const Material spiderInk{0.96, 0.0};
 
 constexpr double height = 200;
+constexpr double crotchGap = 6;  // the narrowest gap between the thighs left open
 constexpr double armLength = 0.31 * height;
 
 // The swing, seen by a camera that travels at his mean speed: the towers pass at towerPeriod a
@@ -540,22 +541,37 @@ void drawHero(Canvas& canvas, const Pose& pose) {
   const Vec hip = neck + down * (0.28 * h);
   const double tilt = std::atan2(-down.x, down.y);
 
+  // How far down the thighs, as a fraction, the gap between them stays a sliver.
+  auto crotchDepth = [&](Vec knee, Vec otherKnee) {
+    for (double t = 0; t < 1; t += 0.05) {
+      const double apart = length(lerp(hip, knee, t) - lerp(hip, otherKnee, t));
+      const double girths = (0.06 - 0.014 * t) * h * 1.9;
+      if (apart - girths > crotchGap) return t;
+    }
+    return 1.0;
+  };
   auto leg = [&](double thigh, double knee) {
     const Vec k = hip + hanging(pose.body + thigh) * (0.24 * h);
     const Vec a = k + hanging(pose.body + thigh - knee) * (0.23 * h);
     const Vec t = a + hanging(pose.body + thigh - knee + 70) * (0.09 * h);
     return std::array<Vec, 3>{k, a, t};
   };
-  auto drawLeg = [&](const std::array<Vec, 3>& joints, double shade) {
-    const Material blue{blueSuit.ink - shade, blueSuit.relief},
-        red{redSuit.ink - shade, redSuit.relief};
+  // The far leg is a little slimmer, as it is farther; the cleft between the thighs is filled
+  // from the hip down to where the gap between them opens wider than a sliver.
+  auto drawLeg = [&](const std::array<Vec, 3>& joints, double shade, double girth, Vec cleft) {
+    // The far leg is flat, so its shading never crosses into the near leg's character.
+    const double relief = shade > 0 ? 0.0 : blueSuit.relief;
+    const Material blue{blueSuit.ink - shade, relief}, red{redSuit.ink - shade, redSuit.relief};
     const int part = canvas.newPart();
-    canvas.limb(part, hip, joints[0], 0.06 * h, 0.046 * h, blue);
-    canvas.limb(part, joints[0], joints[1], 0.045 * h, 0.033 * h, blue);
+    canvas.limb(part, hip, joints[0], 0.06 * h * girth, 0.046 * h * girth, blue);
+    canvas.limb(part, joints[0], joints[1], 0.045 * h * girth, 0.033 * h * girth, blue);
+    const Vec reach = lerp(hip, joints[0], crotchDepth(joints[0], cleft));
+    const Vec beside = lerp(hip, cleft, crotchDepth(joints[0], cleft));
+    canvas.polygon(part, {hip, reach, beside}, [&](Vec) { return blue.ink; });
     const int boot = canvas.newPart();
     const Vec top = lerp(joints[0], joints[1], 0.6);
-    canvas.limb(boot, top, joints[1], 0.038 * h, 0.034 * h, red);
-    canvas.limb(boot, joints[1], joints[2], 0.032 * h, 0.023 * h, red);
+    canvas.limb(boot, top, joints[1], 0.038 * h * girth, 0.034 * h * girth, red);
+    canvas.limb(boot, joints[1], joints[2], 0.032 * h * girth, 0.023 * h * girth, red);
   };
   auto drawArm = [&](Vec from, Vec elbow, Vec wrist, double shade) {
     const Material red{redSuit.ink - shade, redSuit.relief};
@@ -569,7 +585,9 @@ void drawHero(Canvas& canvas, const Pose& pose) {
 
   // The far leg, the arm on the web and the free arm, the body, the near leg and the head: the
   // free arm reaches forward from the far side, so it leaves the spider on the chest in view.
-  drawLeg(leg(pose.farThigh, pose.farKnee), 0.1);
+  const std::array<Vec, 3> farLeg = leg(pose.farThigh, pose.farKnee),
+                           nearLeg = leg(pose.nearThigh, pose.nearKnee);
+  drawLeg(farLeg, 0.1, 0.9, nearLeg[0]);
   const Vec elbow = lerp(pose.armRoot, pose.webHand, 0.5) +
                     perp(pose.webHand - pose.armRoot) * (pose.onWeb ? -0.08 : -0.12);
   drawArm(pose.armRoot, elbow, pose.webHand, 0.12);
@@ -583,7 +601,7 @@ void drawHero(Canvas& canvas, const Pose& pose) {
   canvas.ellipse(torso, pelvis, 0.07 * h, 0.062 * h, tilt, blueSuit);
   drawChest(canvas, chest, neck, h, tilt, face, down);
 
-  drawLeg(leg(pose.nearThigh, pose.nearKnee), 0);
+  drawLeg(nearLeg, 0, 1.0, nearLeg[0]);
 
   drawMask(canvas, head, 0.095 * h, tilt, face, down);
   canvas.halo(halo, {1.5, 2.5});
