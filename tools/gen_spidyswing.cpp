@@ -378,15 +378,22 @@ Strand bowed(Vec a, Vec b, double bow) {
 }
 
 // A web he let go of `age` frames ago, hanging from its mast: flung on forward at first,
-// trailing a bow, then falling back until it hangs straight down.
+// trailing a bow, then falling back and swaying slack to and fro, its middle lagging behind
+// its end, as it settles.
 Strand hangingWeb(Vec mast, int age) {
   struct Fall {
     double degrees, shorten, bow;  // from straight down, forward positive
   };
   constexpr Fall falls[3] = {{42, 0.9, -14}, {20, 0.88, 10}, {7, 0.96, 5}};
-  const Fall fall = age < 3 ? falls[age] : Fall{0, 1.0, 2};
-  const double reach = (fromMast - armLength) * fall.shorten;
-  return bowed(mast, mast + hanging(fall.degrees) * reach, fall.bow);
+  constexpr std::array<double, 10> sway = {7, -5, -9, -6, 0, 5, 6, 2, -2, -3};
+  const double reach = fromMast - armLength;
+  if (age < 3) {
+    const Fall fall = falls[age];
+    return bowed(mast, mast + hanging(fall.degrees) * (reach * fall.shorten), fall.bow);
+  }
+  const std::size_t at = std::min(std::size_t(age) - 2, sway.size() - 2);
+  const double degrees = sway[at], lag = 0.5 * (sway[at + 1] - sway[at - 1]);
+  return bowed(mast, mast + hanging(degrees) * (reach * 0.97), lag);
 }
 
 // A unit vector `degrees` forward of straight up.
