@@ -266,7 +266,7 @@ void drawBlocks(Canvas& canvas, double origin) {
 // The towers he swings from: tall and dark, a setback crown and a mast at the top, where the
 // web takes hold. `mast` is the tip of the mast.
 constexpr double towerHalf = 21, towerRoof = 2 * 22, crownHalf = 12, crownRoof = 2 * 17;
-constexpr double mastTop = 2 * 14;
+constexpr double mastTop = 2 * 15;
 
 void drawTower(Canvas& canvas, double mast) {
   const int tower = canvas.newPart();
