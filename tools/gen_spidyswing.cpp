@@ -1,9 +1,9 @@
 // Renders frames/art/spidyswing.txt: a masked hero swinging through a city at night, from the
 // mast of one tower to the next. The camera travels with him, so the towers and the blocks
 // along the street pass fast and the hazy towers behind them slower, before a far skyline, a
-// bridge and the moon that stand still; he is a skeleton
-// posed from the swing and dressed in ellipses and tapered limbs, the web of his suit drawn
-// over its red, rasterised with 4x8 samples per character cell.
+// bridge and the moon that stand still; he is a skeleton posed from the swing and dressed in
+// ellipses and tapered limbs, the web of his suit drawn over its red, rasterised with 4x8
+// samples per character cell.
 // Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
 #include <array>
