@@ -1,9 +1,9 @@
 // Renders frames/art/spidyswing.txt: a masked hero swinging through a city at night, from the
 // mast of one tower to the next. The camera travels with him, so the towers and the blocks
 // along the street pass fast and the hazy towers behind them slower, before a far skyline, a
-// bridge and the moon that only rise and fall as it tilts to follow him; he is a skeleton
-// posed from the swing and dressed in ellipses and tapered limbs, the web of his suit drawn
-// over its red, rasterised with 4x8 samples per character cell.
+// bridge and the moon that stand still; he is a skeleton posed from the swing and dressed in
+// ellipses and tapered limbs, the web of his suit drawn over its red, rasterised with 4x8
+// samples per character cell.
 // Run from the repository root; with --check it compares instead of writing.
 #include <algorithm>
 #include <array>
@@ -28,9 +28,7 @@ const char* const artFile = "frames/art/spidyswing.txt";
 // ---------------------------------------------------------------------------------------------
 // The city.
 
-// How far the camera tilts down, in rows, following him through the swing.
-constexpr int tiltRows = 8;
-constexpr double groundY = 2.0 * (rows + tiltRows);
+constexpr double groundY = 2.0 * rows;
 
 // A fixed pseudo-random sequence, so the skyline is the same on every run and every machine.
 class Dice {
@@ -70,8 +68,9 @@ double farInk(Vec p) {
   return int(std::floor(p.x)) % 2 || int(std::floor(p.y / 2)) % 2 ? 0.0 : 0.12;
 }
 
-// The moon's top left cell, and the moon: a lit disc with its seas and craters.
-constexpr Vec moonAt{414, 1 + tiltRows};
+// The moon's top left cell, and the moon: a lit disc with its seas and craters, high enough
+// that the towers passing below it never reach it.
+constexpr Vec moonAt{414, 0};
 constexpr std::array<std::string_view, 13> moon = {{
     "        _.-''''''-._",
     "     .-'::::::::::::'-.",
@@ -267,7 +266,7 @@ void drawBlocks(Canvas& canvas, double origin) {
 // The towers he swings from: tall and dark, a setback crown and a mast at the top, where the
 // web takes hold. `mast` is the tip of the mast.
 constexpr double towerHalf = 21, towerRoof = 2 * 22, crownHalf = 12, crownRoof = 2 * 17;
-constexpr double mastTop = 2 * 11;
+constexpr double mastTop = 2 * 15;
 
 void drawTower(Canvas& canvas, double mast) {
   const int tower = canvas.newPart();
@@ -307,23 +306,33 @@ const Material blueSuit{0.8, 0.08};
 const Material spiderInk{0.96, 0.0};
 
 constexpr double height = 200;
+constexpr double crotchGap = 6;  // the narrowest gap between the thighs left open
 constexpr double armLength = 0.31 * height;
 
 // The swing, seen by a camera that travels at his mean speed: the towers pass at towerPeriod a
 // cycle. For the first half of the cycle he hangs from the mast of one tower, a pendulum of
-// reach `fromMast` that the passing tower carries from ahead of him to behind; he gains on the
-// camera through the bottom of the swing, lets go at the forward end, and drops back a little
-// in his flight to the next.
+// reach `fromMast` that the passing tower carries from ahead of him to behind. As a pendulum does,
+// he slows at the ends of the arc and is fastest through its bottom, so he runs ahead of the camera
+// there; he lets go at the forward end, rises in his flight and drops back before he takes hold of
+// the next mast.
 constexpr double middleX = 232;
-constexpr double fromMast = 168;                   // mast tip to shoulder
-constexpr double gain = 14;                        // how far he runs ahead of the camera and back
-constexpr double flightRise[4] = {0, 10, 14, 10};  // above the ends of the swing, frames 4-7
+constexpr double fromMast = 150;                 // mast tip to shoulder
+constexpr double swingReach = 54;                // the shoulder's lead on the mast at the ends
+constexpr double flightRise[4] = {0, 9, 12, 8};  // above the ends of the swing, frames 4-7
+constexpr int lastOnWeb = 4;
 
-double shoulderX(int frame) {
-  return middleX - gain * std::cos(2 * pi * (frame + 0.25) / frameCount);
-}
 double mastAt(int frame) {
   return middleX + towerPeriod / 4.0 - double(towerPeriod) * frame / frameCount;
+}
+// How far the shoulder stands ahead of the mast, on the web: a pendulum's sine in time.
+double leadOnWeb(int frame) {
+  return swingReach * std::sin(pi * (double(frame) / lastOnWeb - 0.5));
+}
+double shoulderX(int frame) {
+  if (frame <= lastOnWeb) return mastAt(frame) + leadOnWeb(frame);
+  // In flight, an even drift from where he lets go to where he takes hold again.
+  const double release = shoulderX(lastOnWeb), grip = shoulderX(0);
+  return release + (grip - release) * (frame - lastOnWeb) / double(frameCount - lastOnWeb);
 }
 
 // A strand of web as a polyline.
@@ -369,15 +378,22 @@ Strand bowed(Vec a, Vec b, double bow) {
 }
 
 // A web he let go of `age` frames ago, hanging from its mast: flung on forward at first,
-// trailing a bow, then falling back until it hangs straight down.
+// trailing a bow, then falling back and swaying slack to and fro, its middle lagging behind
+// its end, as it settles.
 Strand hangingWeb(Vec mast, int age) {
   struct Fall {
     double degrees, shorten, bow;  // from straight down, forward positive
   };
   constexpr Fall falls[3] = {{42, 0.9, -14}, {20, 0.88, 10}, {7, 0.96, 5}};
-  const Fall fall = age < 3 ? falls[age] : Fall{0, 1.0, 2};
-  const double reach = (fromMast - armLength) * fall.shorten;
-  return bowed(mast, mast + hanging(fall.degrees) * reach, fall.bow);
+  constexpr std::array<double, 10> sway = {7, -5, -9, -6, 0, 5, 6, 2, -2, -3};
+  const double reach = fromMast - armLength;
+  if (age < 3) {
+    const Fall fall = falls[age];
+    return bowed(mast, mast + hanging(fall.degrees) * (reach * fall.shorten), fall.bow);
+  }
+  const std::size_t at = std::min(std::size_t(age) - 2, sway.size() - 2);
+  const double degrees = sway[at], lag = 0.5 * (sway[at + 1] - sway[at - 1]);
+  return bowed(mast, mast + hanging(degrees) * (reach * 0.97), lag);
 }
 
 // A unit vector `degrees` forward of straight up.
@@ -390,7 +406,7 @@ Pose poseAt(int frame) {
   p.farThigh = k.farThigh, p.farKnee = k.farKnee, p.nearThigh = k.nearThigh,
   p.nearKnee = k.nearKnee;
   p.freeArm = k.freeArm;
-  p.onWeb = frame <= 4;
+  p.onWeb = frame <= lastOnWeb;
   const double top = mastTop;
   const double lead = mastAt(0) - shoulderX(0);  // the mast's lead when he takes hold
   const double endY = top + std::sqrt(fromMast * fromMast - lead * lead);
@@ -398,11 +414,13 @@ Pose poseAt(int frame) {
   if (p.onWeb) {
     const double dx = shoulderX(frame) - mast.x;
     p.shoulder = {shoulderX(frame), top + std::sqrt(fromMast * fromMast - dx * dx)};
-    p.armRoot = p.shoulder;
-    p.webHand = towards(p.shoulder, mast, armLength);
+    // The arm that holds on rises from behind his head, so it shows whole beside it.
+    const Vec down = hanging(p.body), face = perp(down) * -1.0;
+    p.armRoot = p.shoulder - face * (0.07 * height);
+    p.webHand = towards(p.armRoot, mast, armLength);
     p.webs.push_back({p.webHand, mast});
   } else {
-    p.shoulder = {shoulderX(frame), endY - flightRise[frame - 4]};
+    p.shoulder = {shoulderX(frame), endY - flightRise[frame - lastOnWeb]};
     // Let go, the arm follows through forward and up; then it fires a web at the next mast,
     // which takes hold there. Reaching ahead, it leaves the body forward of the shoulder, below
     // his chin, clear of his head.
@@ -530,22 +548,37 @@ void drawHero(Canvas& canvas, const Pose& pose) {
   const Vec hip = neck + down * (0.28 * h);
   const double tilt = std::atan2(-down.x, down.y);
 
+  // How far down the thighs, as a fraction, the gap between them stays a sliver.
+  auto crotchDepth = [&](Vec knee, Vec otherKnee) {
+    for (double t = 0; t < 1; t += 0.05) {
+      const double apart = length(lerp(hip, knee, t) - lerp(hip, otherKnee, t));
+      const double girths = (0.06 - 0.014 * t) * h * 1.9;
+      if (apart - girths > crotchGap) return t;
+    }
+    return 1.0;
+  };
   auto leg = [&](double thigh, double knee) {
     const Vec k = hip + hanging(pose.body + thigh) * (0.24 * h);
     const Vec a = k + hanging(pose.body + thigh - knee) * (0.23 * h);
     const Vec t = a + hanging(pose.body + thigh - knee + 70) * (0.09 * h);
     return std::array<Vec, 3>{k, a, t};
   };
-  auto drawLeg = [&](const std::array<Vec, 3>& joints, double shade) {
-    const Material blue{blueSuit.ink - shade, blueSuit.relief},
-        red{redSuit.ink - shade, redSuit.relief};
+  // The far leg is a little slimmer, as it is farther; the cleft between the thighs is filled
+  // from the hip down to where the gap between them opens wider than a sliver.
+  auto drawLeg = [&](const std::array<Vec, 3>& joints, double shade, double girth, Vec cleft) {
+    // The far leg is flat, so its shading never crosses into the near leg's character.
+    const double relief = shade > 0 ? 0.0 : blueSuit.relief;
+    const Material blue{blueSuit.ink - shade, relief}, red{redSuit.ink - shade, redSuit.relief};
     const int part = canvas.newPart();
-    canvas.limb(part, hip, joints[0], 0.06 * h, 0.046 * h, blue);
-    canvas.limb(part, joints[0], joints[1], 0.045 * h, 0.033 * h, blue);
+    canvas.limb(part, hip, joints[0], 0.06 * h * girth, 0.046 * h * girth, blue);
+    canvas.limb(part, joints[0], joints[1], 0.045 * h * girth, 0.033 * h * girth, blue);
+    const Vec reach = lerp(hip, joints[0], crotchDepth(joints[0], cleft));
+    const Vec beside = lerp(hip, cleft, crotchDepth(joints[0], cleft));
+    canvas.polygon(part, {hip, reach, beside}, [&](Vec) { return blue.ink; });
     const int boot = canvas.newPart();
     const Vec top = lerp(joints[0], joints[1], 0.6);
-    canvas.limb(boot, top, joints[1], 0.038 * h, 0.034 * h, red);
-    canvas.limb(boot, joints[1], joints[2], 0.032 * h, 0.023 * h, red);
+    canvas.limb(boot, top, joints[1], 0.038 * h * girth, 0.034 * h * girth, red);
+    canvas.limb(boot, joints[1], joints[2], 0.032 * h * girth, 0.023 * h * girth, red);
   };
   auto drawArm = [&](Vec from, Vec elbow, Vec wrist, double shade) {
     const Material red{redSuit.ink - shade, redSuit.relief};
@@ -559,9 +592,11 @@ void drawHero(Canvas& canvas, const Pose& pose) {
 
   // The far leg, the arm on the web and the free arm, the body, the near leg and the head: the
   // free arm reaches forward from the far side, so it leaves the spider on the chest in view.
-  drawLeg(leg(pose.farThigh, pose.farKnee), 0.1);
+  const std::array<Vec, 3> farLeg = leg(pose.farThigh, pose.farKnee),
+                           nearLeg = leg(pose.nearThigh, pose.nearKnee);
+  drawLeg(farLeg, 0.1, 0.9, nearLeg[0]);
   const Vec elbow = lerp(pose.armRoot, pose.webHand, 0.5) +
-                    perp(pose.webHand - pose.armRoot) * (pose.onWeb ? 0.0 : -0.12);
+                    perp(pose.webHand - pose.armRoot) * (pose.onWeb ? -0.08 : -0.12);
   drawArm(pose.armRoot, elbow, pose.webHand, 0.12);
   const Vec freeShoulder = neck + down * (0.045 * h);
   const Vec freeElbow = freeShoulder + hanging(pose.body + 40 + 30 * pose.freeArm) * (0.16 * h);
@@ -573,7 +608,7 @@ void drawHero(Canvas& canvas, const Pose& pose) {
   canvas.ellipse(torso, pelvis, 0.07 * h, 0.062 * h, tilt, blueSuit);
   drawChest(canvas, chest, neck, h, tilt, face, down);
 
-  drawLeg(leg(pose.nearThigh, pose.nearKnee), 0);
+  drawLeg(nearLeg, 0, 1.0, nearLeg[0]);
 
   drawMask(canvas, head, 0.095 * h, tilt, face, down);
   canvas.halo(halo, {1.5, 2.5});
@@ -612,19 +647,6 @@ void drawWeb(std::vector<std::string>& lines, const Strand& web) {
   }
 }
 
-// The camera tilts to follow him down through the swing and up in his flight, by half his
-// rise and fall: each frame is cut from a taller picture, lower when he is lower.
-std::array<int, frameCount> cameraRows() {
-  std::array<double, frameCount> y{};
-  for (int f = 0; f < frameCount; ++f) y[std::size_t(f)] = poseAt(f).shoulder.y;
-  const double highest = *std::min_element(y.begin(), y.end());
-  std::array<int, frameCount> camera{};
-  for (int f = 0; f < frameCount; ++f)
-    camera[std::size_t(f)] =
-        std::min(tiltRows, int(std::lround((y[std::size_t(f)] - highest) / 4)));
-  return camera;
-}
-
 // Whether a tower whose mast stands at `mast` hides the cell: the moon shows only round it.
 bool towerHides(double mast, int col, int row) {
   const double x = col + 0.5, y = 2 * row + 1;
@@ -653,9 +675,8 @@ void drawMoon(std::vector<std::string>& lines, int frame) {
 
 std::string render() {
   std::string art;
-  const std::array<int, frameCount> camera = cameraRows();
   for (int f = 0; f < frameCount; ++f) {
-    Canvas canvas(cols, rows + tiltRows);
+    Canvas canvas(cols, rows);
     drawSkyline(canvas, f);
     const Pose pose = poseAt(f);
     for (int copy = -1; copy * towerPeriod + mastAt(f) - towerHalf < cols; ++copy)
@@ -666,9 +687,7 @@ std::string render() {
     std::vector<std::string> lines = canvas.text();
     for (const Strand& web : pose.webs) drawWeb(lines, web);
     drawMoon(lines, f);
-    const int top = camera[std::size_t(f)];
-    for (int r = top; r < top + rows; ++r) {
-      std::string& line = lines[std::size_t(r)];
+    for (std::string& line : lines) {
       line.erase(line.find_last_not_of(' ') + 1);
       art += line + "\n";
     }
