@@ -60,14 +60,14 @@ FLAT_BALL = 4  # columns from the flat shoe's ankle to the ball of its foot
 # knee drives forward and the shin reaches out to land.
 STANCE_BALL = [12, 7, 2, -3, -8]
 STANCE_SHOE = ["flat", "flat", "flat", "flat", "tipped"]
-SWING = {5: (-22, -52), 6: (-10, -64), 7: (2, -68), 8: (14, -66), 9: (30, -48), 10: (42, -26),
+SWING = {5: (-22, -52), 6: (-10, -62), 7: (4, -68), 8: (18, -62), 9: (34, -40), 10: (44, -24),
          11: (40, 2)}
 SWING_SHOE = {5: "tipped", 6: "tipped", 7: "tipped", 8: "tipped", 9: "flat", 10: "flat",
               11: "flat"}
 # The hip joint: a row lower while a foot is on the ground than in the flight, so the standing
 # knee gives evenly through the stance rather than straightening all at once.
 HIP_X, HIP_Y = 20, 31.0
-FAR_HIP = 2  # columns the far hip joint shows ahead of the near one, so the far leg shows
+FAR_HIP = 1  # columns the far hip joint shows ahead of the near one, so the far leg shows
 BOB = [1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0]
 
 
