@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Draws frames/art/forrest.txt: a man running in place, seen from the side, over a ground that
 slides back under him. The head and trunk are drawn by hand, as they keep their shape, and ride
-a row lower from each landing to the middle of the stance than through the push-off and the
-flight; the shoes are drawn by hand at two slopes. The limbs hang on a skeleton posed per
-frame: each bone is a stroke the same number of cells across on every row it crosses (or down
-every column, when it lies nearer level than upright), so a limb keeps its thickness and bends
+a row lower while a foot is on the ground than in the flight; the shoes are drawn by hand at two slopes. The limbs hang on a skeleton posed per
+frame: each bone is a stroke the same number of cells across on every row it crosses, or just
+more where it slopes so the rows join (or down every column, when it lies nearer level than
+upright), so a limb keeps its thickness and bends
 only at its joints. Its sides take a line character chosen by their direction; the near limbs
 are solid and the far ones light, with a blank edge between a near limb and what is behind it,
 so where they cross the near one reads whole. --check compares with the committed file."""
@@ -20,10 +20,11 @@ ROW = 2.0  # a row is two units tall, a column one unit wide
 SPEED = 5  # columns the ground slides back per frame; a planted foot keeps pace
 
 THIGH, SHIN = 11.8, 11.2
-UPPER_ARM, FOREARM = 7.5, 6.2
+UPPER_ARM, FOREARM = 8.5, 7.0
 SLEEVE = 2.5  # of the upper arm, inside the shirt
 # How thick each bone is drawn, in units: a column across, half a row down.
 THIGH_W, SHIN_W, ARM_W = 4.0, 3.0, 2.4
+FIST = 3.2
 LEAN = 9.0  # degrees forward
 
 
@@ -54,20 +55,20 @@ FLAT_BALL = 4  # columns from the flat shoe's ankle to the ball of its foot
 # One leg through the cycle from its foot's landing, j = 0..11; the other leg is six frames on.
 # Frames 0-4 the foot is on the ground and slides back with it, the ball of the foot at these
 # columns from the hip joint: it lands flat and tips onto its toes to push off. Then it swings
-# through, posed by the thigh's angle forward of straight down and the shin's: the heel rises
-# behind, never so high that the shin lies level, the knee drives forward and the shin reaches
-# out to land.
+# through, posed by the thigh's angle forward of straight down and the shin's, each moving a
+# like step every frame: the heel rises behind, never so high that the shin lies level, the
+# knee drives forward and the shin reaches out to land.
 STANCE_BALL = [12, 7, 2, -3, -8]
 STANCE_SHOE = ["flat", "flat", "flat", "flat", "tipped"]
-SWING = {5: (-24, -50), 6: (-14, -64), 7: (-5, -70), 8: (5, -66), 9: (32, -30), 10: (40, -2),
-         11: (37, 5)}
+SWING = {5: (-22, -52), 6: (-10, -62), 7: (4, -68), 8: (18, -62), 9: (34, -40), 10: (44, -24),
+         11: (40, 2)}
 SWING_SHOE = {5: "tipped", 6: "tipped", 7: "tipped", 8: "tipped", 9: "flat", 10: "flat",
               11: "flat"}
-# The hip joint: a row lower from landing to the middle of the stance than as the foot pushes
-# off and flies.
+# The hip joint: a row lower while a foot is on the ground than in the flight, so the standing
+# knee gives evenly through the stance rather than straightening all at once.
 HIP_X, HIP_Y = 20, 31.0
-FAR_HIP = 2  # columns the far hip joint shows ahead of the near one, as the far shoulder does
-BOB = [1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0]
+FAR_HIP = 1  # columns the far hip joint shows ahead of the near one, so the far leg shows
+BOB = [1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0]
 
 
 def ankle_point(cell):
@@ -114,7 +115,9 @@ class Bone:
 
     def _across(self):
         (ax, ay), (bx, by) = self.a, self.b
-        across = max(1, round(self.width / math.cos(math.radians(self.tilt))))
+        # as many cells as the axis moves along a row, and one more so the rows join, but never
+        # fewer than upright: a sloping limb keeps the look of its upright thickness
+        across = max(round(self.width), round(ROW * math.tan(math.radians(self.tilt))) + 1)
         # no further past its ends than its own half-width
         left = math.floor(min(ax, bx) - self.width / 2 + 0.5)
         right = math.floor(max(ax, bx) + self.width / 2 - 0.5)
@@ -230,10 +233,9 @@ def torso_point(hip, up, forward):
             hip[1] - up * math.cos(r) + forward * math.sin(r))
 
 
-# The shoulder joint as (up, forward) from the hip joint; the far one shows a little ahead of
-# the near one, as the chest turns a little toward us, so its hand clears the chest sooner.
+# The shoulder joint as (up, forward) from the hip joint, the same for both arms, so the far
+# one's elbow clears the back as far as the near one's.
 SHOULDER = (12.5, 0.5)
-FAR_SHOULDER = (12.5, 1.0)
 
 # Drawn rather than posed, as it keeps its shape in every frame: the head in profile, its eye,
 # nose and ear on exact cells, the neck, the shirt with the round of the back and the chest
@@ -259,11 +261,18 @@ TRUNK_AT = (15, 3)  # its top left, which puts the hip joint on the shorts' top 
 
 
 # The upper arm's angle and the forearm's through the cycle, swinging against the leg of the
-# same side: furthest back just after that leg lands. The elbow stays bent near a right angle,
-# closing as the arm comes forward so the hand rises to the chest, and opening behind; the
-# forearm never lies within twenty degrees of level, where it would be drawn one row thick.
-ARM = [(-48, 52), (-56, 44), (-50, 52), (-32, 64), (-4, 118), (10, 120), (22, 124), (32, 128),
-       (28, 126), (12, 120), (-6, 116), (-30, 64)]
+# same side: furthest forward as that leg pushes off, furthest back as it reaches to land, and
+# as far each way, so the two arms mirror each other half a stride apart. The elbow stays bent,
+# closing as the arm comes forward so the hand rises to the chest, and opening behind.
+def arm_angles(j):
+    swing = math.cos(math.radians(30 * (j - 4)))
+    upper = -8 + 46 * swing
+    # the forearm never lies within twenty degrees of level, where it would be one row thick
+    lower = min(130, max(112, upper + 104)) if upper > -10 else min(66, upper + 92)
+    return upper, lower
+
+
+ARM = [arm_angles(j) for j in range(FRAMES)]
 
 
 def body(k):
@@ -272,7 +281,7 @@ def body(k):
     near, far = k, (k + 6) % FRAMES
 
     def arm(j, fill, name):
-        shoulder = torso_point(hip, *(FAR_SHOULDER if name.startswith("far") else SHOULDER))
+        shoulder = torso_point(hip, *SHOULDER)
         upper, lower = ARM[j]
         elbow = toward(shoulder, upper, UPPER_ARM)
         wrist = toward(elbow, lower, FOREARM)
@@ -280,7 +289,7 @@ def body(k):
         # stays apart from the neck.
         sleeve = toward(shoulder, upper, SLEEVE)
         return [limb(name, fill, [Bone(sleeve, elbow, ARM_W), Bone(elbow, wrist, ARM_W)],
-                     [(elbow, ARM_W)])]
+                     [(elbow, ARM_W), (wrist, FIST)])]
 
     def leg(j, skin, shoe_fill, name, shift):
         joint = (hip[0] + shift, hip[1])
@@ -301,7 +310,7 @@ def body(k):
 FAR = {"far-leg", "far-leg-shoe", "far-arm"}
 NEAR_LEG = {"near-leg", "near-leg-shoe"}
 # What a part keeps a blank edge against, among the parts behind it.
-HALO = {"near-arm": NEAR_LEG | FAR, "near-leg": FAR}
+HALO = {"near-arm": NEAR_LEG | FAR, "near-leg": FAR, "near-leg-shoe": FAR}
 
 
 def neighbours(c, r):
