@@ -365,9 +365,10 @@ void drawTallHero(Canvas& canvas, Vec base, double phase) {
   // A blank edge round him, so a lamp post or the city behind never runs into a limb.
   const int halo = canvas.newHaloPart();
   drawCape(canvas, canvas.newPart(), s, h, 0.53, 0.08, 4, phase, d.cape);
+  // The far arm hangs further from the viewer than the far leg, so the leg passes in front of it.
+  drawArm(canvas, canvas.newPart(), s.farArm, h, d.far,
+          Material{d.glove.ink - 0.2, d.glove.relief});
   drawLeg(canvas, s.farLeg, h, d.far, Material{d.boot.ink - 0.3, d.boot.relief});
-  const int farArm = canvas.newPart();
-  drawArm(canvas, farArm, s.farArm, h, d.far, Material{d.glove.ink - 0.2, d.glove.relief});
   const int body = canvas.newPart();
   drawTorso(canvas, body, s, h, 0.1, 0.075, d.suit);
   drawBelt(canvas, canvas.newPart(), s, h, 0.075, d.belt);
@@ -410,12 +411,12 @@ void drawSmallHero(Canvas& canvas, Vec base, double phase) {
   // A blank edge round the whole of him where he runs across the tall hero's legs and the
   // city behind, which would otherwise run into him.
   const int halo = canvas.newHaloPart();
-  drawCape(canvas, canvas.newPart(), s, h, 0.4, 0.12, 0, phase + 0.2, d.cape);
+  drawCape(canvas, canvas.newPart(), s, h, 0.34, 0.12, 0, phase + 0.2, d.cape);
   const Material tights{0.66, 0.25};
-  drawLeg(canvas, s.farLeg, h, Material{tights.ink - 0.2, tights.relief},
-          Material{d.boot.ink - 0.3, d.boot.relief});
   drawArm(canvas, canvas.newPart(), s.farArm, h, Material{d.skin.ink - 0.25, d.skin.relief},
           Material{d.glove.ink - 0.2, d.glove.relief});
+  drawLeg(canvas, s.farLeg, h, Material{tights.ink - 0.2, tights.relief},
+          Material{d.boot.ink - 0.3, d.boot.relief});
   drawTorso(canvas, canvas.newPart(), s, h, 0.085, 0.07, d.suit);
   drawBelt(canvas, canvas.newPart(), s, h, 0.07, d.belt);
   drawLeg(canvas, s.nearLeg, h, tights, d.boot);
@@ -486,10 +487,10 @@ class Dice {
   std::uint32_t state_;
 };
 
-// A full moon high on the right, over the lamps, lit, its seas a shade darker and soft-edged.
+// A full moon high on the right, clear of the top edge and over the lamps, lit, its seas a shade darker and soft-edged.
 void drawMoon(Canvas& canvas) {
-  const Vec moon{352, 12};
-  canvas.ellipse(canvas.newPart(), moon, 10, 10, 0, Material{0.58, 0.04});
+  const Vec moon{352, 17};
+  canvas.ellipse(canvas.newPart(), moon, 9, 9, 0, Material{0.58, 0.04});
   const int seas = canvas.newPlainPart();
   const Material sea{0.44, 0.02};
   canvas.ellipse(seas, moon + Vec{-3.5, -2.8}, 3.8, 2.8, 0.3, sea);
@@ -571,8 +572,8 @@ std::string render() {
     const double phase = double(f) / frameCount;
     Canvas canvas(cols, rows);
     drawBackdrop(canvas, f);
-    drawTallHero(canvas, {160, groundY}, phase);
-    drawSmallHero(canvas, {314, groundY}, phase + 0.3);
+    drawTallHero(canvas, {152, groundY}, phase);
+    drawSmallHero(canvas, {322, groundY}, phase + 0.3);
     drawGround(canvas, f);
     if (f > 0) art += "\f\n";
     for (const std::string& line : canvas.text()) art += line + "\n";
