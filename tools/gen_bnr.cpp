@@ -203,11 +203,10 @@ struct Dress {
   Material suit, far, boot, glove, cape, skin, belt, eye, mask, hair;
 };
 
-// The thigh and the shin are outlined against each other, so a leg folded at the knee shows it.
-void drawLeg(Canvas& canvas, const Leg& leg, double h, const Material& cloth,
+// A leg is one piece of cloth, unseamed at the knee; its shading turns there with the limb.
+void drawLeg(Canvas& canvas, int part, const Leg& leg, double h, const Material& cloth,
              const Material& boot) {
-  canvas.limb(canvas.newPart(), leg.hip, leg.knee, 0.062 * h, 0.044 * h, cloth);
-  const int part = canvas.newPart();
+  canvas.limb(part, leg.hip, leg.knee, 0.062 * h, 0.044 * h, cloth);
   canvas.limb(part, leg.knee, leg.ankle, 0.043 * h, 0.03 * h, cloth);
   // The boot: a shaft over the lower shin and a foot with a heel.
   canvas.limb(part, lerp(leg.knee, leg.ankle, 0.55), leg.ankle, 0.038 * h, 0.034 * h, boot);
@@ -331,8 +330,8 @@ void drawBelt(Canvas& canvas, int part, const Skeleton& s, double h, double wais
 }
 
 const Dress tallDress = {
-    {0.80, 0.30},    // suit
-    {0.52, 0.25},    // far limbs
+    {0.78, 0.18},    // suit
+    {0.58, 0.15},    // far limbs
     {0.92, 0.15},    // boots
     {0.90, 0.15},    // gloves
     {0.815, 0.085},  // cape: '#' and '%' alone
@@ -344,11 +343,11 @@ const Dress tallDress = {
 };
 
 const Dress smallDress = {
-    {0.62, 0.25},  // tunic
-    {0.46, 0.25},  // far leg
+    {0.62, 0.18},  // tunic
+    {0.52, 0.15},  // far leg
     {0.88, 0.15},  // boots
     {0.62, 0.15},  // gloves
-    {0.55, 0.09},  // cape
+    {0.60, 0.08},  // cape
     {0.9, 0.08},   // skin
     {0.97, 0.0},   // belt
     {1.0, 0.0},    // eyes
@@ -368,11 +367,12 @@ void drawTallHero(Canvas& canvas, Vec base, double phase) {
   // The far arm hangs further from the viewer than the far leg, so the leg passes in front of it.
   drawArm(canvas, canvas.newPart(), s.farArm, h, d.far,
           Material{d.glove.ink - 0.2, d.glove.relief});
-  drawLeg(canvas, s.farLeg, h, d.far, Material{d.boot.ink - 0.3, d.boot.relief});
+  drawLeg(canvas, canvas.newPart(), s.farLeg, h, d.far, Material{d.boot.ink - 0.3, d.boot.relief});
+  // The near leg grows out of the body without a seam at the hip, and the belt lies on them.
   const int body = canvas.newPart();
   drawTorso(canvas, body, s, h, 0.1, 0.075, d.suit);
-  drawBelt(canvas, canvas.newPart(), s, h, 0.075, d.belt);
-  drawLeg(canvas, s.nearLeg, h, d.suit, d.boot);
+  drawLeg(canvas, body, s.nearLeg, h, d.suit, d.boot);
+  drawBelt(canvas, canvas.newPlainPart(), s, h, 0.075, d.belt);
 
   // Head: the cowl, two ears, the bare jaw below the mask line, and a narrow eye.
   const int head = canvas.newPart();
@@ -412,14 +412,15 @@ void drawSmallHero(Canvas& canvas, Vec base, double phase) {
   // city behind, which would otherwise run into him.
   const int halo = canvas.newHaloPart();
   drawCape(canvas, canvas.newPart(), s, h, 0.34, 0.12, 0, phase + 0.2, d.cape);
-  const Material tights{0.66, 0.25};
+  const Material tights{0.70, 0.15};
   drawArm(canvas, canvas.newPart(), s.farArm, h, Material{d.skin.ink - 0.25, d.skin.relief},
           Material{d.glove.ink - 0.2, d.glove.relief});
-  drawLeg(canvas, s.farLeg, h, Material{tights.ink - 0.2, tights.relief},
+  drawLeg(canvas, canvas.newPart(), s.farLeg, h, d.far,
           Material{d.boot.ink - 0.3, d.boot.relief});
-  drawTorso(canvas, canvas.newPart(), s, h, 0.085, 0.07, d.suit);
-  drawBelt(canvas, canvas.newPart(), s, h, 0.07, d.belt);
-  drawLeg(canvas, s.nearLeg, h, tights, d.boot);
+  const int body = canvas.newPart();
+  drawTorso(canvas, body, s, h, 0.085, 0.07, d.suit);
+  drawLeg(canvas, body, s.nearLeg, h, tights, d.boot);
+  drawBelt(canvas, canvas.newPlainPart(), s, h, 0.07, d.belt);
 
   const double tilt = radians(s.lean * 0.5);
   const Vec up = {std::sin(tilt), -std::cos(tilt)};
