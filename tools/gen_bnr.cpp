@@ -399,7 +399,7 @@ void drawTallHero(Canvas& canvas, Vec base, double phase) {
   canvas.ellipse(canvas.newPart(), eye, hr * 0.26, hr * 0.11, tilt - 0.15, d.eye);
 
   drawArm(canvas, canvas.newPart(), s.nearArm, h, d.suit, d.glove);
-  canvas.halo(halo, {1.5, 2.5});
+  canvas.halo(halo, {2.5, 3.5});
 }
 
 // The small hero: spiky hair, a domino mask, a tunic and a short plain cape.
@@ -455,7 +455,7 @@ void drawSmallHero(Canvas& canvas, Vec base, double phase) {
                  d.eye);
 
   drawArm(canvas, canvas.newPart(), s.nearArm, h, d.skin, d.glove);
-  canvas.halo(halo, {1.5, 2.5});
+  canvas.halo(halo, {2.5, 3.5});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -499,7 +499,8 @@ void drawMoon(Canvas& canvas) {
   canvas.ellipse(seas, moon + Vec{-1.8, 4.2}, 2.2, 1.8, 0.1, sea);
 }
 
-// The city across the street, far off: hazy towers in a light hatch, their windows a scatter
+// The city across the street, far off: hazy towers in a sparse hatch, dim enough that the
+// runners' far limbs stand out against it, their windows a scatter
 // of dots. It passes at a third of the street's pace, one period a cycle, so the loop closes.
 constexpr int cityPeriod = 120;
 
@@ -515,7 +516,7 @@ void drawCityPeriod(Canvas& canvas, int part, double origin) {
         [=](Vec p) {
           const int col = int(std::floor(p.x - left)), row = int(std::floor(p.y / 2));
           const bool window = col % 4 == 2 && row % 3 == 1 && ((col * 7 + row * 13 + lit) % 5) < 2;
-          return window ? 0.3 : (row % 2 ? 0.13 : 0.0);
+          return window ? 0.3 : (row % 2 && col % 2 ? 0.13 : 0.0);
         });
     x += width + std::floor(dice.roll(1, 5));
   }
