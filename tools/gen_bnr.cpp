@@ -533,7 +533,7 @@ void drawSkyline(Canvas& canvas, int frame) {
 // lamp, below the moon.
 void drawLampPost(Canvas& canvas, double x) {
   const int post = canvas.newPart();
-  const Material iron{0.55, 0.2};
+  const Material iron{0.42, 0.15};
   canvas.limb(post, {x, groundY}, {x, 37}, 2.6, 1.8, iron);
   canvas.limb(post, {x, 39}, {x + 10, 28}, 1.6, 1.6, iron);
   canvas.limb(post, {x + 10, 28}, {x + 24, 30}, 1.6, 1.6, iron);
