@@ -168,7 +168,7 @@ Leg poseLeg(Vec hip, const Build& b, double u) {
 Arm poseArm(Vec shoulder, const Build& b, double u, double lean) {
   const double forward = std::cos(2 * pi * (u - 0.4));
   const double upper = lean - 10 + 55 * forward;
-  const double elbow = 86 + 14 * forward;
+  const double elbow = 80 + 28 * forward;
   Arm arm;
   arm.shoulder = shoulder;
   arm.elbow = shoulder + hanging(upper) * (0.165 * b.height);
@@ -190,7 +190,7 @@ Skeleton pose(const Build& b, Vec base, double phase) {
   s.farLeg = poseLeg(s.hip + Vec{-0.045 * b.height, -0.01 * b.height}, b, phase + 0.5);
   const Vec shoulder = s.neck - up * (0.045 * b.height);
   s.nearArm = poseArm(shoulder, b, phase, s.lean);
-  s.farArm = poseArm(shoulder + Vec{-0.02 * b.height, -0.004 * b.height}, b, phase + 0.5, s.lean);
+  s.farArm = poseArm(shoulder + Vec{-0.035 * b.height, -0.004 * b.height}, b, phase + 0.5, s.lean);
   return s;
 }
 
@@ -203,22 +203,51 @@ struct Dress {
   Material suit, far, boot, glove, cape, skin, belt, eye, mask, hair;
 };
 
+// A round-ended tube shaded as a cylinder across its axis even in its ends, so where two limbs
+// meet at a joint the cloth turns smoothly rather than showing a ball.
+void smoothLimb(Canvas& canvas, int part, Vec a, Vec b, double ra, double rb, Material m) {
+  const Vec axis = b - a;
+  const double len2 = std::max(dot(axis, axis), 1e-9);
+  const Vec across = perp(axis) * (1 / std::sqrt(len2));
+  auto radiusAt = [=](Vec p, Vec& centre) {
+    const double t = std::clamp(dot(p - a, axis) / len2, 0.0, 1.0);
+    centre = a + axis * t;
+    return ra + (rb - ra) * t;
+  };
+  const double r = std::max(ra, rb);
+  canvas.paint(
+      part, {std::min(a.x, b.x) - r, std::min(a.y, b.y) - r},
+      {std::max(a.x, b.x) + r, std::max(a.y, b.y) + r},
+      [=](Vec p) {
+        Vec centre;
+        const double radius = radiusAt(p, centre);
+        return dot(p - centre, p - centre) <= radius * radius;
+      },
+      [=](Vec p) {
+        Vec centre;
+        const double radius = radiusAt(p, centre);
+        const double side = std::clamp(dot(p - centre, across) / radius, -1.0, 1.0);
+        return inkOf(m, across.x * side, across.y * side, std::sqrt(1 - side * side));
+      });
+}
+
 // A leg is one piece of cloth, unseamed at the knee; its shading turns there with the limb.
 void drawLeg(Canvas& canvas, int part, const Leg& leg, double h, const Material& cloth,
              const Material& boot) {
-  canvas.limb(part, leg.hip, leg.knee, 0.062 * h, 0.044 * h, cloth);
-  canvas.limb(part, leg.knee, leg.ankle, 0.043 * h, 0.03 * h, cloth);
+  smoothLimb(canvas, part, leg.hip, leg.knee, 0.062 * h, 0.044 * h, cloth);
+  smoothLimb(canvas, part, leg.knee, leg.ankle, 0.043 * h, 0.03 * h, cloth);
   // The boot: a shaft over the lower shin and a foot with a heel.
-  canvas.limb(part, lerp(leg.knee, leg.ankle, 0.55), leg.ankle, 0.038 * h, 0.034 * h, boot);
-  canvas.limb(part, leg.ankle, leg.toe, 0.033 * h, 0.022 * h, boot);
+  smoothLimb(canvas, part, lerp(leg.knee, leg.ankle, 0.55), leg.ankle, 0.038 * h, 0.034 * h, boot);
+  smoothLimb(canvas, part, leg.ankle, leg.toe, 0.033 * h, 0.022 * h, boot);
 }
 
 void drawArm(Canvas& canvas, int part, const Arm& arm, double h, const Material& cloth,
              const Material& glove) {
-  canvas.limb(part, arm.shoulder, arm.elbow, 0.04 * h, 0.032 * h, cloth);
-  canvas.limb(part, arm.elbow, arm.wrist, 0.031 * h, 0.026 * h, cloth);
-  canvas.limb(part, lerp(arm.elbow, arm.wrist, 0.45), arm.wrist, 0.033 * h, 0.028 * h, glove);
-  canvas.limb(part, arm.wrist, arm.hand, 0.03 * h, 0.026 * h, glove);
+  smoothLimb(canvas, part, arm.shoulder, arm.elbow, 0.04 * h, 0.032 * h, cloth);
+  smoothLimb(canvas, part, arm.elbow, arm.wrist, 0.031 * h, 0.026 * h, cloth);
+  smoothLimb(canvas, part, lerp(arm.elbow, arm.wrist, 0.45), arm.wrist, 0.033 * h, 0.028 * h,
+             glove);
+  smoothLimb(canvas, part, arm.wrist, arm.hand, 0.03 * h, 0.026 * h, glove);
 }
 
 // A cape streaming back from the shoulders in the wind of the run: a sheet between an upper and
@@ -306,9 +335,10 @@ void drawTorso(Canvas& canvas, int part, const Skeleton& s, double h, double che
                const Material& cloth) {
   const Vec up = {std::sin(radians(s.lean)), -std::cos(radians(s.lean))};
   const Vec chestCentre = s.neck - up * (0.1 * h);
-  canvas.limb(part, s.hip, chestCentre, waist * h, chest * h, cloth);
-  canvas.limb(part, chestCentre, s.neck - up * (0.035 * h), chest * h, chest * 0.8 * h, cloth);
-  canvas.limb(part, s.neck - up * (0.03 * h), s.head, 0.034 * h, 0.034 * h, cloth);
+  smoothLimb(canvas, part, s.hip, chestCentre, waist * h, chest * h, cloth);
+  smoothLimb(canvas, part, chestCentre, s.neck - up * (0.035 * h), chest * h, chest * 0.8 * h,
+             cloth);
+  smoothLimb(canvas, part, s.neck - up * (0.03 * h), s.head, 0.034 * h, 0.034 * h, cloth);
 }
 
 void drawBelt(Canvas& canvas, int part, const Skeleton& s, double h, double waist,
@@ -415,8 +445,7 @@ void drawSmallHero(Canvas& canvas, Vec base, double phase) {
   const Material tights{0.70, 0.15};
   drawArm(canvas, canvas.newPart(), s.farArm, h, Material{d.skin.ink - 0.25, d.skin.relief},
           Material{d.glove.ink - 0.2, d.glove.relief});
-  drawLeg(canvas, canvas.newPart(), s.farLeg, h, d.far,
-          Material{d.boot.ink - 0.3, d.boot.relief});
+  drawLeg(canvas, canvas.newPart(), s.farLeg, h, d.far, Material{d.boot.ink - 0.3, d.boot.relief});
   const int body = canvas.newPart();
   drawTorso(canvas, body, s, h, 0.085, 0.07, d.suit);
   drawLeg(canvas, body, s.nearLeg, h, tights, d.boot);
@@ -488,7 +517,8 @@ class Dice {
   std::uint32_t state_;
 };
 
-// A full moon high on the right, clear of the top edge and over the lamps, lit, its seas a shade darker and soft-edged.
+// A full moon high on the right, clear of the top edge and over the lamps, lit, its seas a shade
+// darker and soft-edged.
 void drawMoon(Canvas& canvas) {
   const Vec moon{352, 17};
   canvas.ellipse(canvas.newPart(), moon, 9, 9, 0, Material{0.58, 0.04});
