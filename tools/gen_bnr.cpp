@@ -575,7 +575,7 @@ void drawBackdrop(Canvas& canvas, int frame) {
   drawSkyline(canvas, frame);
   // Placed so that no frame shows a lamp whose post has already left the picture.
   const int lamps = scrolled(lampPeriod, 1, frame);
-  for (double x = 162 - lamps; x < cols + 30; x += lampPeriod) drawLampPost(canvas, x);
+  for (double x = 160 - lamps; x < cols + 30; x += lampPeriod) drawLampPost(canvas, x);
 }
 
 // The pavement, its joints running toward a vanishing point far up the street, then the kerb
@@ -604,8 +604,8 @@ std::string render() {
     const double phase = double(f) / frameCount;
     Canvas canvas(cols, rows);
     drawBackdrop(canvas, f);
-    drawTallHero(canvas, {152, groundY}, phase);
-    drawSmallHero(canvas, {322, groundY}, phase + 0.3);
+    drawTallHero(canvas, {155, groundY}, phase);
+    drawSmallHero(canvas, {319, groundY}, phase + 0.3);
     drawGround(canvas, f);
     if (f > 0) art += "\f\n";
     for (const std::string& line : canvas.text()) art += line + "\n";
