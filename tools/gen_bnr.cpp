@@ -400,9 +400,9 @@ void drawTallHero(Canvas& canvas, Vec base, double phase) {
   drawLeg(canvas, canvas.newPart(), s.farLeg, h, d.far, Material{d.boot.ink - 0.3, d.boot.relief});
   // The near leg grows out of the body without a seam at the hip, and the belt lies on them.
   const int body = canvas.newPart();
-  drawTorso(canvas, body, s, h, 0.1, 0.075, d.suit);
+  drawTorso(canvas, body, s, h, 0.108, 0.07, d.suit);
   drawLeg(canvas, body, s.nearLeg, h, d.suit, d.boot);
-  drawBelt(canvas, canvas.newPlainPart(), s, h, 0.075, d.belt);
+  drawBelt(canvas, canvas.newPlainPart(), s, h, 0.07, d.belt);
 
   // Head: the cowl, two ears, the bare jaw below the mask line, and a narrow eye.
   const int head = canvas.newPart();
