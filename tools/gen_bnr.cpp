@@ -168,7 +168,7 @@ Leg poseLeg(Vec hip, const Build& b, double u) {
 Arm poseArm(Vec shoulder, const Build& b, double u, double lean) {
   const double forward = std::cos(2 * pi * (u - 0.4));
   const double upper = lean - 10 + 55 * forward;
-  const double elbow = 86 + 14 * forward;
+  const double elbow = 80 + 28 * forward;
   Arm arm;
   arm.shoulder = shoulder;
   arm.elbow = shoulder + hanging(upper) * (0.165 * b.height);
@@ -190,7 +190,7 @@ Skeleton pose(const Build& b, Vec base, double phase) {
   s.farLeg = poseLeg(s.hip + Vec{-0.045 * b.height, -0.01 * b.height}, b, phase + 0.5);
   const Vec shoulder = s.neck - up * (0.045 * b.height);
   s.nearArm = poseArm(shoulder, b, phase, s.lean);
-  s.farArm = poseArm(shoulder + Vec{-0.02 * b.height, -0.004 * b.height}, b, phase + 0.5, s.lean);
+  s.farArm = poseArm(shoulder + Vec{-0.035 * b.height, -0.004 * b.height}, b, phase + 0.5, s.lean);
   return s;
 }
 
@@ -203,23 +203,51 @@ struct Dress {
   Material suit, far, boot, glove, cape, skin, belt, eye, mask, hair;
 };
 
-// The thigh and the shin are outlined against each other, so a leg folded at the knee shows it.
-void drawLeg(Canvas& canvas, const Leg& leg, double h, const Material& cloth,
+// A round-ended tube shaded as a cylinder across its axis even in its ends, so where two limbs
+// meet at a joint the cloth turns smoothly rather than showing a ball.
+void smoothLimb(Canvas& canvas, int part, Vec a, Vec b, double ra, double rb, Material m) {
+  const Vec axis = b - a;
+  const double len2 = std::max(dot(axis, axis), 1e-9);
+  const Vec across = perp(axis) * (1 / std::sqrt(len2));
+  auto radiusAt = [=](Vec p, Vec& centre) {
+    const double t = std::clamp(dot(p - a, axis) / len2, 0.0, 1.0);
+    centre = a + axis * t;
+    return ra + (rb - ra) * t;
+  };
+  const double r = std::max(ra, rb);
+  canvas.paint(
+      part, {std::min(a.x, b.x) - r, std::min(a.y, b.y) - r},
+      {std::max(a.x, b.x) + r, std::max(a.y, b.y) + r},
+      [=](Vec p) {
+        Vec centre;
+        const double radius = radiusAt(p, centre);
+        return dot(p - centre, p - centre) <= radius * radius;
+      },
+      [=](Vec p) {
+        Vec centre;
+        const double radius = radiusAt(p, centre);
+        const double side = std::clamp(dot(p - centre, across) / radius, -1.0, 1.0);
+        return inkOf(m, across.x * side, across.y * side, std::sqrt(1 - side * side));
+      });
+}
+
+// A leg is one piece of cloth, unseamed at the knee; its shading turns there with the limb.
+void drawLeg(Canvas& canvas, int part, const Leg& leg, double h, const Material& cloth,
              const Material& boot) {
-  canvas.limb(canvas.newPart(), leg.hip, leg.knee, 0.062 * h, 0.044 * h, cloth);
-  const int part = canvas.newPart();
-  canvas.limb(part, leg.knee, leg.ankle, 0.043 * h, 0.03 * h, cloth);
+  smoothLimb(canvas, part, leg.hip, leg.knee, 0.062 * h, 0.044 * h, cloth);
+  smoothLimb(canvas, part, leg.knee, leg.ankle, 0.043 * h, 0.03 * h, cloth);
   // The boot: a shaft over the lower shin and a foot with a heel.
-  canvas.limb(part, lerp(leg.knee, leg.ankle, 0.55), leg.ankle, 0.038 * h, 0.034 * h, boot);
-  canvas.limb(part, leg.ankle, leg.toe, 0.033 * h, 0.022 * h, boot);
+  smoothLimb(canvas, part, lerp(leg.knee, leg.ankle, 0.55), leg.ankle, 0.038 * h, 0.034 * h, boot);
+  smoothLimb(canvas, part, leg.ankle, leg.toe, 0.033 * h, 0.022 * h, boot);
 }
 
 void drawArm(Canvas& canvas, int part, const Arm& arm, double h, const Material& cloth,
              const Material& glove) {
-  canvas.limb(part, arm.shoulder, arm.elbow, 0.04 * h, 0.032 * h, cloth);
-  canvas.limb(part, arm.elbow, arm.wrist, 0.031 * h, 0.026 * h, cloth);
-  canvas.limb(part, lerp(arm.elbow, arm.wrist, 0.45), arm.wrist, 0.033 * h, 0.028 * h, glove);
-  canvas.limb(part, arm.wrist, arm.hand, 0.03 * h, 0.026 * h, glove);
+  smoothLimb(canvas, part, arm.shoulder, arm.elbow, 0.04 * h, 0.032 * h, cloth);
+  smoothLimb(canvas, part, arm.elbow, arm.wrist, 0.031 * h, 0.026 * h, cloth);
+  smoothLimb(canvas, part, lerp(arm.elbow, arm.wrist, 0.45), arm.wrist, 0.033 * h, 0.028 * h,
+             glove);
+  smoothLimb(canvas, part, arm.wrist, arm.hand, 0.03 * h, 0.026 * h, glove);
 }
 
 // A cape streaming back from the shoulders in the wind of the run: a sheet between an upper and
@@ -307,9 +335,10 @@ void drawTorso(Canvas& canvas, int part, const Skeleton& s, double h, double che
                const Material& cloth) {
   const Vec up = {std::sin(radians(s.lean)), -std::cos(radians(s.lean))};
   const Vec chestCentre = s.neck - up * (0.1 * h);
-  canvas.limb(part, s.hip, chestCentre, waist * h, chest * h, cloth);
-  canvas.limb(part, chestCentre, s.neck - up * (0.035 * h), chest * h, chest * 0.8 * h, cloth);
-  canvas.limb(part, s.neck - up * (0.03 * h), s.head, 0.034 * h, 0.034 * h, cloth);
+  smoothLimb(canvas, part, s.hip, chestCentre, waist * h, chest * h, cloth);
+  smoothLimb(canvas, part, chestCentre, s.neck - up * (0.035 * h), chest * h, chest * 0.8 * h,
+             cloth);
+  smoothLimb(canvas, part, s.neck - up * (0.03 * h), s.head, 0.034 * h, 0.034 * h, cloth);
 }
 
 void drawBelt(Canvas& canvas, int part, const Skeleton& s, double h, double waist,
@@ -331,8 +360,8 @@ void drawBelt(Canvas& canvas, int part, const Skeleton& s, double h, double wais
 }
 
 const Dress tallDress = {
-    {0.80, 0.30},    // suit
-    {0.52, 0.25},    // far limbs
+    {0.78, 0.18},    // suit
+    {0.58, 0.15},    // far limbs
     {0.92, 0.15},    // boots
     {0.90, 0.15},    // gloves
     {0.815, 0.085},  // cape: '#' and '%' alone
@@ -344,11 +373,11 @@ const Dress tallDress = {
 };
 
 const Dress smallDress = {
-    {0.62, 0.25},  // tunic
-    {0.46, 0.25},  // far leg
+    {0.62, 0.18},  // tunic
+    {0.52, 0.15},  // far leg
     {0.88, 0.15},  // boots
     {0.62, 0.15},  // gloves
-    {0.55, 0.09},  // cape
+    {0.60, 0.08},  // cape
     {0.9, 0.08},   // skin
     {0.97, 0.0},   // belt
     {1.0, 0.0},    // eyes
@@ -365,13 +394,15 @@ void drawTallHero(Canvas& canvas, Vec base, double phase) {
   // A blank edge round him, so a lamp post or the city behind never runs into a limb.
   const int halo = canvas.newHaloPart();
   drawCape(canvas, canvas.newPart(), s, h, 0.53, 0.08, 4, phase, d.cape);
-  drawLeg(canvas, s.farLeg, h, d.far, Material{d.boot.ink - 0.3, d.boot.relief});
-  const int farArm = canvas.newPart();
-  drawArm(canvas, farArm, s.farArm, h, d.far, Material{d.glove.ink - 0.2, d.glove.relief});
+  // The far arm hangs further from the viewer than the far leg, so the leg passes in front of it.
+  drawArm(canvas, canvas.newPart(), s.farArm, h, d.far,
+          Material{d.glove.ink - 0.2, d.glove.relief});
+  drawLeg(canvas, canvas.newPart(), s.farLeg, h, d.far, Material{d.boot.ink - 0.3, d.boot.relief});
+  // The near leg grows out of the body without a seam at the hip, and the belt lies on them.
   const int body = canvas.newPart();
-  drawTorso(canvas, body, s, h, 0.1, 0.075, d.suit);
-  drawBelt(canvas, canvas.newPart(), s, h, 0.075, d.belt);
-  drawLeg(canvas, s.nearLeg, h, d.suit, d.boot);
+  drawTorso(canvas, body, s, h, 0.108, 0.07, d.suit);
+  drawLeg(canvas, body, s.nearLeg, h, d.suit, d.boot);
+  drawBelt(canvas, canvas.newPlainPart(), s, h, 0.07, d.belt);
 
   // Head: the cowl, two ears, the bare jaw below the mask line, and a narrow eye.
   const int head = canvas.newPart();
@@ -398,7 +429,7 @@ void drawTallHero(Canvas& canvas, Vec base, double phase) {
   canvas.ellipse(canvas.newPart(), eye, hr * 0.26, hr * 0.11, tilt - 0.15, d.eye);
 
   drawArm(canvas, canvas.newPart(), s.nearArm, h, d.suit, d.glove);
-  canvas.halo(halo, {1.5, 2.5});
+  canvas.halo(halo, {2.5, 3.5});
 }
 
 // The small hero: spiky hair, a domino mask, a tunic and a short plain cape.
@@ -410,15 +441,15 @@ void drawSmallHero(Canvas& canvas, Vec base, double phase) {
   // A blank edge round the whole of him where he runs across the tall hero's legs and the
   // city behind, which would otherwise run into him.
   const int halo = canvas.newHaloPart();
-  drawCape(canvas, canvas.newPart(), s, h, 0.4, 0.12, 0, phase + 0.2, d.cape);
-  const Material tights{0.66, 0.25};
-  drawLeg(canvas, s.farLeg, h, Material{tights.ink - 0.2, tights.relief},
-          Material{d.boot.ink - 0.3, d.boot.relief});
+  drawCape(canvas, canvas.newPart(), s, h, 0.34, 0.12, 0, phase + 0.2, d.cape);
+  const Material tights{0.70, 0.15};
   drawArm(canvas, canvas.newPart(), s.farArm, h, Material{d.skin.ink - 0.25, d.skin.relief},
           Material{d.glove.ink - 0.2, d.glove.relief});
-  drawTorso(canvas, canvas.newPart(), s, h, 0.085, 0.07, d.suit);
-  drawBelt(canvas, canvas.newPart(), s, h, 0.07, d.belt);
-  drawLeg(canvas, s.nearLeg, h, tights, d.boot);
+  drawLeg(canvas, canvas.newPart(), s.farLeg, h, d.far, Material{d.boot.ink - 0.3, d.boot.relief});
+  const int body = canvas.newPart();
+  drawTorso(canvas, body, s, h, 0.085, 0.07, d.suit);
+  drawLeg(canvas, body, s.nearLeg, h, tights, d.boot);
+  drawBelt(canvas, canvas.newPlainPart(), s, h, 0.07, d.belt);
 
   const double tilt = radians(s.lean * 0.5);
   const Vec up = {std::sin(tilt), -std::cos(tilt)};
@@ -453,7 +484,7 @@ void drawSmallHero(Canvas& canvas, Vec base, double phase) {
                  d.eye);
 
   drawArm(canvas, canvas.newPart(), s.nearArm, h, d.skin, d.glove);
-  canvas.halo(halo, {1.5, 2.5});
+  canvas.halo(halo, {2.5, 3.5});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -486,10 +517,11 @@ class Dice {
   std::uint32_t state_;
 };
 
-// A full moon high on the right, over the lamps, lit, its seas a shade darker and soft-edged.
+// A full moon high on the right, clear of the top edge and over the lamps, lit, its seas a shade
+// darker and soft-edged.
 void drawMoon(Canvas& canvas) {
-  const Vec moon{352, 12};
-  canvas.ellipse(canvas.newPart(), moon, 10, 10, 0, Material{0.58, 0.04});
+  const Vec moon{352, 17};
+  canvas.ellipse(canvas.newPart(), moon, 9, 9, 0, Material{0.58, 0.04});
   const int seas = canvas.newPlainPart();
   const Material sea{0.44, 0.02};
   canvas.ellipse(seas, moon + Vec{-3.5, -2.8}, 3.8, 2.8, 0.3, sea);
@@ -497,7 +529,8 @@ void drawMoon(Canvas& canvas) {
   canvas.ellipse(seas, moon + Vec{-1.8, 4.2}, 2.2, 1.8, 0.1, sea);
 }
 
-// The city across the street, far off: hazy towers in a light hatch, their windows a scatter
+// The city across the street, far off: hazy towers in a sparse hatch, dim enough that the
+// runners' far limbs stand out against it, their windows a scatter
 // of dots. It passes at a third of the street's pace, one period a cycle, so the loop closes.
 constexpr int cityPeriod = 120;
 
@@ -513,7 +546,7 @@ void drawCityPeriod(Canvas& canvas, int part, double origin) {
         [=](Vec p) {
           const int col = int(std::floor(p.x - left)), row = int(std::floor(p.y / 2));
           const bool window = col % 4 == 2 && row % 3 == 1 && ((col * 7 + row * 13 + lit) % 5) < 2;
-          return window ? 0.3 : (row % 2 ? 0.13 : 0.0);
+          return window ? 0.3 : (row % 2 && col % 2 ? 0.13 : 0.0);
         });
     x += width + std::floor(dice.roll(1, 5));
   }
@@ -530,7 +563,7 @@ void drawSkyline(Canvas& canvas, int frame) {
 // lamp, below the moon.
 void drawLampPost(Canvas& canvas, double x) {
   const int post = canvas.newPart();
-  const Material iron{0.55, 0.2};
+  const Material iron{0.42, 0.15};
   canvas.limb(post, {x, groundY}, {x, 37}, 2.6, 1.8, iron);
   canvas.limb(post, {x, 39}, {x + 10, 28}, 1.6, 1.6, iron);
   canvas.limb(post, {x + 10, 28}, {x + 24, 30}, 1.6, 1.6, iron);
@@ -542,7 +575,7 @@ void drawBackdrop(Canvas& canvas, int frame) {
   drawSkyline(canvas, frame);
   // Placed so that no frame shows a lamp whose post has already left the picture.
   const int lamps = scrolled(lampPeriod, 1, frame);
-  for (double x = 162 - lamps; x < cols + 30; x += lampPeriod) drawLampPost(canvas, x);
+  for (double x = 160 - lamps; x < cols + 30; x += lampPeriod) drawLampPost(canvas, x);
 }
 
 // The pavement, its joints running toward a vanishing point far up the street, then the kerb
@@ -571,8 +604,8 @@ std::string render() {
     const double phase = double(f) / frameCount;
     Canvas canvas(cols, rows);
     drawBackdrop(canvas, f);
-    drawTallHero(canvas, {160, groundY}, phase);
-    drawSmallHero(canvas, {314, groundY}, phase + 0.3);
+    drawTallHero(canvas, {155, groundY}, phase);
+    drawSmallHero(canvas, {319, groundY}, phase + 0.3);
     drawGround(canvas, f);
     if (f > 0) art += "\f\n";
     for (const std::string& line : canvas.text()) art += line + "\n";
