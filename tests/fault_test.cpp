@@ -138,6 +138,16 @@ void closeInheritedAndLowerFileLimit() {
 }
 
 // Whether the service's socket for `client` waits in a write: its send queue is full.
+// Connections go to the loops in turn, and room is made on the loop whose connection has
+// waited longest: the longest waiting of that loop, one of the first of `waiting`, closes.
+bool aLoopsLongestWaitingCloses(std::vector<Client>& waiting) {
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return false;
+  const auto loops = std::min<std::size_t>(CPU_COUNT(&cores), waiting.size());
+  return std::any_of(waiting.begin(), waiting.begin() + loops,
+                     [](Client& client) { return Wire(client).closes(1s); });
+}
+
 bool blockedFor(const Client& client) {
   const auto socket = serviceSocketFor(client.localPort());
   return socket && socket->sendBuffer > 0 && socket->sending >= socket->sendBuffer;
@@ -215,7 +225,7 @@ TEST_F(FaultTest, EveryRequestThatHasArrivedIsAnsweredWhileRoomIsMade) {
   report("viewers answered of 120", static_cast<long long>(answered));
   EXPECT_EQ(answered, viewers.size()) << lastErrors();
   EXPECT_TRUE(service_->waitForError("out of descriptors", 1s));
-  EXPECT_TRUE(Wire(silent.front()).closes(1s)) << "the longest waiting is closed";
+  EXPECT_TRUE(aLoopsLongestWaitingCloses(silent)) << "the longest waiting of a loop is closed";
   EXPECT_TRUE(alive()) << lastErrors();
 }
 
@@ -288,7 +298,7 @@ TEST_F(FaultTest, SilentConnectionsMakeRoomForNewClients) {
          std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
   EXPECT_TRUE(lateReply && lateReply->status == 200);
   EXPECT_TRUE(service_->waitForError("connections waiting for a request", 1s)) << lastErrors();
-  EXPECT_TRUE(Wire(silent.front()).closes(1s)) << "the longest waiting is closed";
+  EXPECT_TRUE(aLoopsLongestWaitingCloses(silent)) << "the longest waiting of a loop is closed";
   for (auto& stream : streams) EXPECT_TRUE(stream->readFrames(2));
   Wire replies(unread);
   int answered = 0;
