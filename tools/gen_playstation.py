@@ -2,8 +2,8 @@
 """Writes frames/art/playstation.txt: a game console on a table, seen from above the front, its
 round lid shut, its controller lying on the table in front of it, corded to the first port,
 under a PRESS START title card. Two frames at 70 ms alternate fourteen times a second, so
-whatever changes between them flickers: only the power light changes, from one lit glyph to
-another, so it glows rather than blinks. --check compares with the committed file."""
+only a small thing may change between them: the title's pointer bobs a column toward the words
+and back, as a menu cursor does. --check compares with the committed file."""
 
 import artfile
 
@@ -14,17 +14,17 @@ MIRROR = str.maketrans("/\\()[]<>", "\\/)(][><")
 
 # Square letters of one width, with strokes two columns wide.
 FONT = {
-    "P": ["######", "##  ##", "######", "##    ", "##    "],
-    "R": ["######", "##  ##", "######", "## ## ", "##  ##"],
+    "P": ["##### ", "##  ##", "##### ", "##    ", "##    "],
+    "R": ["##### ", "##  ##", "##### ", "## ## ", "##  ##"],
     "E": ["######", "##    ", "##### ", "##    ", "######"],
-    "S": ["######", "##    ", "######", "    ##", "######"],
+    "S": [" #####", "##    ", " #### ", "    ##", "##### "],
     "T": ["######", "  ##  ", "  ##  ", "  ##  ", "  ##  "],
-    "A": ["######", "##  ##", "######", "##  ##", "##  ##"],
+    "A": ["  ##  ", " #### ", "##  ##", "######", "##  ##"],
 }
 LETTER_GAP, WORD_GAP = 2, 5
 POINTER = ["##", " ##", "  ##", " ##", "##"]
 POINTER_GAP = 4
-# The title card spans the picture, so the table need not.
+POINTER_NUDGE = [0, 1]  # the pointer bobs toward the words, a column and back# The title card spans the picture, so the table need not.
 CARD = [".".ljust(W - 1, "-") + ".", *["|".ljust(W - 1) + "|"] * 5, "'".ljust(W - 1, "-") + "'"]
 
 # The console's top narrows toward the back; its front face stands under its front edge, its
@@ -63,7 +63,7 @@ BUTTON = [" .---.", "(     )", " '---'"]
 OPEN_BUTTON_AT = (65, 15)
 OPEN_BUTTON = [" .-----.", "(       )", " '-----'"]
 POWER_LIGHT_AT = (66, 13)
-POWER_LIGHT = ["(@)", "(O)"]  # a lit light, glowing
+POWER_LIGHT = "(@)"  # lit, and steady as a power light is
 
 # A memory card slot over each controller port, on the front face.
 SLOT = [" ___________", "[___________]"]
@@ -74,7 +74,7 @@ PORTS_AT = [(24, 23), (63, 23)]
 PLUG_AT = (27, 24)
 PLUG = [".-----.", "|     |", "|_____|", " \\   /"]
 
-CONTROLLER_AT = (25, 32)
+CONTROLLER_AT = (25, 30)
 CONTROLLER_HALF = [
     "   ___________",
     " .'___________'.",
@@ -115,17 +115,18 @@ SMALL_BUTTONS_AT = [(18, 6), (28, 6)]  # select and start
 SMALL_BUTTON = [".--.", "'--'"]
 # The cord runs from under the plug across the table into the top of the controller.
 CORD = [
-    (30, 28, "|"),
-    (30, 29, "\\"),
-    (31, 30, "'-.________________."),
-    *[(50, row, "|") for row in range(31, 35)],
+    (30, 28, "\\"),
+    (31, 29, "'-.________________."),
+    *[(50, row, "|") for row in range(30, 33)],
 ]
 
-# The table: its top's back edge runs behind the console, its front edge and face under the
-# controller, and a leg at each end stands on its foot.
-TABLE_BACK, TABLE_FRONT = 23, 46
-TABLE_LEFT = 2  # the column of the top's left end
-LEG = ["|  |", "|  |", "|__|"]
+# The table, seen from above its front: a plain top with straight sides, its back edge behind
+# the console, its front edge over a band of its thickness, a leg under each end standing on
+# the floor.
+TABLE_BACK, TABLE_FRONT = 21, 45
+TABLE_LEFT = 2  # the column of the top's left side
+LEG = ["|  |"] * 4
+FLOOR = "_" * W
 
 
 def mirrored(halves, width):
@@ -141,33 +142,28 @@ def big_letters(text):
     return rows
 
 
-def draw_card(canvas):
+def draw_card(canvas, frame):
     canvas.put(0, 0, CARD)
     words = big_letters("PRESS START")
     pointer_width = max(map(len, POINTER))
     left = (W - len(words[0]) + pointer_width + POINTER_GAP) // 2
     canvas.put(left, 1, words)
-    canvas.put(left - POINTER_GAP - pointer_width, 1, POINTER)
+    canvas.put(left - POINTER_GAP - pointer_width + POINTER_NUDGE[frame], 1, POINTER)
 
 
 def table_half():
-    """The table top's left half: its end closes in toward the back a column every three rows."""
-    half = []
-    for row in range(TABLE_BACK, TABLE_FRONT + 1):
-        end = TABLE_LEFT + (TABLE_FRONT - row) // 3
-        if row == TABLE_BACK:
-            half.append(" " * (end + 1) + "_" * (W // 2 - end - 1))
-        elif row == TABLE_FRONT:
-            half.append(" " * end + "|" + "_" * (W // 2 - end - 1))
-        else:
-            half.append(" " * end + "/|"[(TABLE_FRONT - row) % 3 != 2])
-    half.append(" " * TABLE_LEFT + "|" + "_" * (W // 2 - TABLE_LEFT - 1))
-    return half
+    """The table's left half: the top's back edge, its side, its front edge and its thickness."""
+    side = " " * TABLE_LEFT + "|"
+    edge = side + "_" * (W // 2 - TABLE_LEFT - 1)
+    half = [" " * (TABLE_LEFT + 1) + "_" * (W // 2 - TABLE_LEFT - 1)]
+    half += [side] * (TABLE_FRONT - TABLE_BACK - 1)
+    return half + [edge, edge]
 
 
 def draw_table(canvas):
     canvas.put(0, TABLE_BACK, mirrored(table_half(), W))
     legs_top = TABLE_FRONT + 2
+    canvas.put(0, H - 1, [FLOOR])
     canvas.put(TABLE_LEFT + 1, legs_top, LEG)
     canvas.put(W - TABLE_LEFT - 1 - len(LEG[0]), legs_top, LEG)
 
@@ -189,7 +185,7 @@ def draw_console(canvas, frame):
     for at in BUTTONS:
         canvas.put(*at, BUTTON)
     canvas.put(*OPEN_BUTTON_AT, OPEN_BUTTON)
-    canvas.put(*POWER_LIGHT_AT, [POWER_LIGHT[frame]])
+    canvas.put(*POWER_LIGHT_AT, [POWER_LIGHT])
     for at in SLOTS_AT:
         canvas.put(*at, SLOT)
     for at in PORTS_AT:
@@ -207,7 +203,7 @@ def draw_controller(canvas):
 
 def frame(index):
     canvas = artfile.Canvas(W, H)
-    draw_card(canvas)
+    draw_card(canvas, index)
     draw_table(canvas)
     draw_console(canvas, index)
     draw_controller(canvas)
