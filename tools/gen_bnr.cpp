@@ -504,19 +504,6 @@ int scrolled(int period, int perCycle, int frame) {
   return period * perCycle * frame / frameCount % period;
 }
 
-// A fixed pseudo-random sequence, so the skyline is the same on every run and every machine.
-class Dice {
- public:
-  explicit Dice(std::uint32_t seed) : state_(seed) {}
-  double roll(double low, double high) {
-    state_ = state_ * 1664525u + 1013904223u;
-    return low + (high - low) * double(state_ >> 8) / double(1u << 24);
-  }
-
- private:
-  std::uint32_t state_;
-};
-
 // A full moon high on the right, clear of the top edge and over the lamps, lit, its seas a shade
 // darker and soft-edged.
 void drawMoon(Canvas& canvas) {

@@ -30,19 +30,6 @@ const char* const artFile = "frames/art/spidyswing.txt";
 
 constexpr double groundY = 2.0 * rows;
 
-// A fixed pseudo-random sequence, so the skyline is the same on every run and every machine.
-class Dice {
- public:
-  explicit Dice(std::uint32_t seed) : state_(seed) {}
-  double roll(double low, double high) {
-    state_ = state_ * 1664525u + 1013904223u;
-    return low + (high - low) * double(state_ >> 8) / double(1u << 24);
-  }
-
- private:
-  std::uint32_t state_;
-};
-
 // Rows of windows on a block, lined up with the character cells so every window is crisp:
 // two cells wide every `across` columns (one cell when that is 3), on every `down`-th row.
 struct Windows {

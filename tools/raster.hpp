@@ -22,6 +22,20 @@ namespace raster {
 
 constexpr double pi = 3.14159265358979323846;
 
+// A fixed pseudo-random sequence, so a generated scene is the same on every run and every
+// machine.
+class Dice {
+ public:
+  explicit Dice(std::uint32_t seed) : state_(seed) {}
+  double roll(double low, double high) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return low + (high - low) * double(state_ >> 8) / double(1u << 24);
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
 struct Vec {
   double x = 0, y = 0;
 };
