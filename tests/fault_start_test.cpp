@@ -45,14 +45,9 @@ class StartFaultTest : public ::testing::Test {
     setrlimit(RLIMIT_NOFILE, &limit);
   }
 
-  // A sanitizer in the service reports on its standard error, which only the test reads.
   void TearDown() override {
     if (!service_) return;
-    const std::string errors = service_->errors();
-    for (const std::string_view report : {"Sanitizer", "runtime error:"}) {
-      const auto at = errors.find(report);
-      EXPECT_EQ(at, std::string::npos) << errors.substr(at == std::string::npos ? 0 : at, 3000);
-    }
+    EXPECT_TRUE(service_->reportedNoSanitizerError());
   }
 
   void start(Launch launch) {

@@ -73,14 +73,9 @@ class FaultTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { raiseOwnFileLimit(); }
 
-  // A sanitizer in the service reports on its standard error, which only the test reads.
   void TearDown() override {
     if (!service_) return;
-    const std::string errors = service_->errors();
-    for (const std::string_view report : {"Sanitizer", "runtime error:"}) {
-      const auto at = errors.find(report);
-      EXPECT_EQ(at, std::string::npos) << errors.substr(at == std::string::npos ? 0 : at, 3000);
-    }
+    EXPECT_TRUE(service_->reportedNoSanitizerError());
   }
 
   // Starts the service and plays one stream to its end. The service sets up each of its event

@@ -28,4 +28,13 @@ std::size_t Service::timesLogged(std::string_view message) const {
 
 std::size_t Service::streamsEnded() const { return timesLogged(stoppedListening); }
 
+testing::AssertionResult Service::reportedNoSanitizerError() const {
+  const std::string output = errors();
+  for (const std::string_view report : {"Sanitizer", "runtime error:"}) {
+    const auto at = output.find(report);
+    if (at != std::string::npos) return testing::AssertionFailure() << output.substr(at, 3000);
+  }
+  return testing::AssertionSuccess();
+}
+
 }  // namespace support

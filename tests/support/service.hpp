@@ -29,6 +29,10 @@ class Service : public Process {
 
   /// How many streams the service has logged as ended.
   std::size_t streamsEnded() const;
+
+  /// Fails with the report when a sanitizer in the service wrote one: it writes to standard
+  /// error, which only the test reads.
+  testing::AssertionResult reportedNoSanitizerError() const;
 };
 
 }  // namespace support
